@@ -1,0 +1,35 @@
+# make test: install what is missing, build, run every test.
+# make run:  build and start Tickwell against the simulated gateway.
+BUILD ?= build
+SANITIZER ?=
+JOBS ?= $(shell nproc)
+
+# ThreadSanitizer cannot map its shadow memory with address space randomisation on some kernels.
+ifeq ($(SANITIZER),thread)
+RUN_TESTS = setarch $(shell uname -m) -R
+endif
+
+.PHONY: all deps configure build test run bench clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD) -DTICKWELL_SANITIZER=$(SANITIZER)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && $(RUN_TESTS) ctest --output-on-failure -j $(JOBS)
+
+run: build
+	$(BUILD)/sim/tickwell-sim --listen 127.0.0.1:10003
+
+bench: build
+	$(BUILD)/bench/tickwell-bench
+
+clean:
+	rm -rf build build-*

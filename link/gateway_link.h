@@ -1,0 +1,112 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "link/channel.h"
+#include "link/frame_assembler.h"
+#include "link/timing.h"
+
+namespace tickwell {
+
+enum class LinkMode : int { kUsb = 0, kLan = 1 };
+enum class LinkState : int { kClosed = 0, kStarting = 1, kRunning = 2, kStopping = 3 };
+
+// Called on the receive thread for every frame but gateway status frames. data points at the
+// response code; length counts from there up to and including the end byte (-1 to 125).
+// Returns 1 when the reply was recognised, 0 otherwise.
+using ResponseHandler = int (*)(void* context, const uint8_t* data, int length);
+
+// What the node said of itself in its last model reply.
+struct NodeIdentity {
+  std::atomic<int> node_id{0};
+  std::atomic<int> model_code{0};
+  std::atomic<int> extended_model_code{0};
+};
+
+// The one transport to the gateway: a TCP connection or a serial port, with a receive thread
+// that assembles frames and hands them to the registered handler.
+class GatewayLink {
+ public:
+  // Longest command text, end byte included, that fits a frame behind the address.
+  static constexpr size_t kMaxCommandText = 125;
+
+  explicit GatewayLink(Timing timing = Timing{});
+  ~GatewayLink();
+  GatewayLink(const GatewayLink&) = delete;
+  GatewayLink& operator=(const GatewayLink&) = delete;
+
+  // Connection choice, read by the next OpenLink.
+  void SetMode(LinkMode mode);
+  void SetHost(std::string host);
+  void SetPort(std::string port);
+  void SetSerialDevice(std::string device);
+  // Destination node, put in front of every frame.
+  void SetNode(int node) { node_.store(node); }
+
+  // Once ClearHandlerContext has returned, the handler is not running and will not be called.
+  void SetHandler(void* context, ResponseHandler handler);
+  void ClearHandlerContext();
+
+  // Each returns 0 or the cause of its own failure, which is also left in error().
+  int OpenLink();
+  void CloseLink();
+  // command_text ends with the end byte; it is sent up to its first zero byte.
+  int SendFrame(std::string_view command_text);
+
+  LinkState state() const { return state_.load(); }
+  int error() const { return error_.load(); }
+  int pending() const { return pending_.load(); }
+  void ClearPending() { pending_.store(0); }
+  int gateway_status() const { return gateway_status_.load(); }
+  NodeIdentity& identity() { return identity_; }
+  const Timing& timing() const { return timing_; }
+
+ private:
+  struct ReadResult {
+    int cause;
+    bool frame_complete;
+  };
+
+  void Receive();
+  ReadResult ReadByte();
+  void Dispatch();
+  void PauseIdle();
+  void StopReceiver();
+  void DropChannel();
+
+  const Timing timing_;
+
+  std::mutex settings_mutex_;  // also serialises OpenLink and CloseLink
+  LinkMode mode_ = LinkMode::kLan;
+  std::string host_;
+  std::string port_;
+  std::string serial_device_;
+
+  NodeIdentity identity_;
+  std::atomic<int> error_{0};
+  std::atomic<int> node_{0};
+  std::atomic<int> pending_{0};
+  std::atomic<int> gateway_status_{-1};
+  std::atomic<LinkState> state_{LinkState::kClosed};
+
+  std::mutex channel_mutex_;  // senders against the close
+  std::unique_ptr<Channel> channel_;
+
+  std::mutex handler_mutex_;
+  void* handler_context_ = nullptr;
+  ResponseHandler handler_ = nullptr;
+
+  std::mutex wake_mutex_;
+  std::condition_variable wake_;
+  std::thread receiver_;
+  FrameAssembler assembler_;  // receive thread only
+};
+
+}  // namespace tickwell

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "platform/device_source.h"
+
+namespace tickwell {
+
+// Serial ports of a Linux system through libudev: tty devices with hardware behind them, each
+// named "<description> (<device node>)", and a monitor that reports them coming and going.
+class UdevDeviceSource final : public DeviceSource {
+ public:
+  UdevDeviceSource() = default;
+  ~UdevDeviceSource() override;
+
+  bool PresentDevices(std::vector<DeviceRecord>& devices) override;
+  void StartWatching(ChangeHandler on_change) override;
+  void StopWatching() override;
+
+ private:
+  void Watch(ChangeHandler on_change, int stop_fd);
+
+  std::mutex mutex_;
+  std::thread watcher_;
+  int stop_fd_ = -1;
+};
+
+}  // namespace tickwell

@@ -1,0 +1,12 @@
+#include "platform/version_info.h"
+
+namespace tickwell {
+
+// An ELF program carries no version block; the build stamps the project's version in.
+bool ReadProgramVersion(VersionNumbers& version) {
+  version = {TICKWELL_VERSION_MAJOR, TICKWELL_VERSION_MINOR, TICKWELL_VERSION_BUILD,
+             TICKWELL_VERSION_REVISION};
+  return true;
+}
+
+}  // namespace tickwell

@@ -1,0 +1,44 @@
+#include "protocol/commands.h"
+
+#include "protocol/encoding.h"
+
+namespace tickwell::command {
+namespace {
+
+constexpr char kStartCycling = 0x28;
+constexpr char kStopCycling = 0x20;
+
+}  // namespace
+
+std::string AskModel() {
+  return "MD";
+}
+
+std::string AskRunning() {
+  return "OJ";
+}
+
+std::string AskEnableBits() {
+  return "OH";
+}
+
+std::string AskTimes(int channel) {
+  return std::string("OI") + EncodeSmallNumber(channel);
+}
+
+std::string SetEnableBits(int mask) {
+  const char low = static_cast<char>((mask & 0x0F) | kSmallNumberBase);
+  const char high = static_cast<char>(((mask >> 4) & 0x0F) | kSmallNumberBase);
+  return std::string("OC") + low + high;
+}
+
+std::string SetTimes(int channel, int on_time, int off_time) {
+  return std::string("OT") + static_cast<char>(channel | kSmallNumberBase) +
+         EncodeHexPair(on_time) + EncodeHexPair(off_time);
+}
+
+std::string SetRunning(bool start) {
+  return std::string("OL") + (start ? kStartCycling : kStopCycling);
+}
+
+}  // namespace tickwell::command

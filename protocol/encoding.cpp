@@ -1,0 +1,53 @@
+#include "protocol/encoding.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace tickwell {
+namespace {
+
+constexpr int kPairLength = 2;
+
+bool IsWhiteSpace(uint8_t c) {
+  return c != 0 && std::strchr(" \t\n\v\f\r", c) != nullptr;
+}
+
+int HexDigitValue(uint8_t c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string EncodeHexPair(int value) {
+  char digits[12];
+  std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(value));
+  return std::string(digits, kPairLength);
+}
+
+int DecodeHexPair(const uint8_t* digits) {
+  int at = 0;
+  while (at < kPairLength && IsWhiteSpace(digits[at])) {
+    ++at;
+  }
+  bool negative = false;
+  if (at < kPairLength && (digits[at] == '+' || digits[at] == '-')) {
+    negative = digits[at] == '-';
+    ++at;
+  }
+  int value = 0;
+  for (; at < kPairLength && HexDigitValue(digits[at]) >= 0; ++at) {
+    value = value * 16 + HexDigitValue(digits[at]);
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace tickwell

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+
+#include "link/gateway_link.h"
+
+namespace tickwell {
+
+inline constexpr int kMaxOutputs = 5;
+
+// One output's cycling: times in units of 100 ms, valid 1 to 255.
+struct ChannelSettings {
+  std::atomic<int> enabled{0};
+  std::atomic<int> on_time{0};
+  std::atomic<int> off_time{0};
+};
+
+// What is known of the connected node. Written by replies on the receive thread and by the
+// workflows, read by the workflows.
+struct NodeMirror {
+  std::atomic<int> output_count{0};
+  std::array<ChannelSettings, kMaxOutputs> channels;
+  std::atomic<int> active{0};
+};
+
+// The response handler's context: where each decoded reply goes.
+struct ResponseTarget {
+  NodeIdentity* identity;
+  NodeMirror* mirror;
+};
+
+// The link's response handler; context is a ResponseTarget.
+int HandleResponse(void* context, const uint8_t* data, int length);
+
+}  // namespace tickwell

@@ -1,0 +1,116 @@
+// tickwell-sim: a simulated gateway for trying Tickwell without hardware.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/options.h"
+#include "sim/simulator.h"
+
+namespace {
+
+using tickwell::sim::NodeSetup;
+using tickwell::sim::ProgramOptions;
+
+// Scripts read this output through a pipe, so every line goes out at once.
+void PrintLine(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+std::string Endpoint(const std::string& host, uint16_t port) {
+  const bool ipv6 = host.find(':') != std::string::npos;
+  return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+std::string NodeLine(const NodeSetup& node) {
+  std::string line = "node " + std::to_string(node.config.address) + ": model " +
+                     std::to_string(node.config.model);
+  if (node.config.extended) {
+    line += ", ext " + std::to_string(*node.config.extended);
+  }
+  line += ", ID " + std::to_string(node.config.id);
+  if (node.silent) {
+    line += ", silent";
+  }
+  if (node.delay.count() > 0) {
+    line += ", delay " + std::to_string(node.delay.count()) + " ms";
+  }
+  return line;
+}
+
+int Serve(const ProgramOptions& options) {
+  // Blocked before the serving thread starts, so that only sigwait below takes them.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  // A reader that closes the output pipe must not end the simulator.
+  signal(SIGPIPE, SIG_IGN);
+
+  // Held until the start-up lines are out, so that frame lines never come first.
+  std::mutex output;
+  std::unique_lock start_up(output);
+
+  tickwell::sim::SimulatorOptions simulator_options{
+      .listen_host = options.host,
+      .listen_port = options.port,
+      .pty = options.pty,
+      .log =
+          [&output](const std::string& line) {
+            std::lock_guard lock(output);
+            PrintLine(line);
+          },
+  };
+  for (const NodeSetup& node : options.nodes) {
+    simulator_options.nodes.push_back(node.config);
+  }
+  tickwell::sim::Simulator simulator(std::move(simulator_options));
+  for (const NodeSetup& node : options.nodes) {
+    simulator.SetSilent(node.config.address, node.silent);
+    simulator.SetReplyDelay(node.config.address, node.delay);
+  }
+  simulator.SetInjections(options.injections);
+  simulator.CloseAfterReplies(options.close_after);
+
+  if (const int error = simulator.Start()) {
+    std::fprintf(stderr, "tickwell-sim: cannot listen on %s%s: %s\n",
+                 Endpoint(options.host, options.port).c_str(), options.pty ? " or open a pty" : "",
+                 std::strerror(error));
+    return 1;
+  }
+  PrintLine("listening on " + Endpoint(options.host, simulator.port()));
+  if (options.pty) {
+    PrintLine("pty " + simulator.pty_path());
+  }
+  for (const NodeSetup& node : options.nodes) {
+    PrintLine(NodeLine(node));
+  }
+  start_up.unlock();
+
+  int signal_number = 0;
+  sigwait(&stop_signals, &signal_number);
+  simulator.Stop();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const auto parsed = tickwell::sim::ParseCommandLine(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "tickwell-sim: %s (see --help)\n", parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::fputs(tickwell::sim::kHelpText, stdout);
+    return 0;
+  }
+  return Serve(parsed.options);
+}

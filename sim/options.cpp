@@ -1,0 +1,221 @@
+#include "sim/options.h"
+
+#include <charconv>
+#include <climits>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "sim/wire.h"
+
+namespace tickwell::sim {
+
+const char kHelpText[] = R"(Usage: tickwell-sim [OPTION]...
+Plays a Tickwell gateway with I/O nodes behind it: answers the node commands over
+TCP and, when asked, over a pty, until SIGINT or SIGTERM.
+
+  --listen HOST:PORT  listen for TCP clients there (default 127.0.0.1:10003);
+                      port 0 takes a free port
+  --pty               also open a pty and serve it; its slave device is the
+                      serial port to open
+  --node ADDR[,model=M][,ext=E][,id=I][,silent][,delay=MS]
+                      serve a node at address ADDR (0 to 254); repeat for more
+                      model=M   model code, -32 to 223 (default 1)
+                      ext=E     extended model code, -32 to 223, sent as a third
+                                byte of the identity reply (model 15 sends 0
+                                without it)
+                      id=I      node ID, -208 to 47 (default 3)
+                      silent    the node never answers
+                      delay=MS  each reply goes out MS milliseconds late
+                      A model or extended code of 168 and an ID of -153 are
+                      refused: they would be sent as the end byte.
+                      Without --node: one node at address 1, model 1, ID 3.
+  --inject KIND       send KIND before every reply; repeat for more, in order
+                      status        gateway status frame "00gq", status 1
+                      garbage       a frame with an unknown code
+                      unterminated  a few bytes without an end byte
+                      oversize      130 bytes, then the end byte
+  --close-after N     close the TCP client that gets the N-th reply (once)
+  --help              show this text and exit
+
+Output: "listening on HOST:PORT", then "pty PATH" with --pty, a line per node,
+then a line per frame: "rx" received, "tx" sent, without the end byte, bytes
+other than visible ASCII as \xNN.
+Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot listen, 2 for bad
+options.
+)";
+
+namespace {
+
+struct UsageError {
+  std::string message;
+};
+
+int Integer(std::string_view what, std::string_view text, long long low, long long high) {
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  if (text.empty() || result.ec != std::errc() || result.ptr != end || value < low ||
+      value > high) {
+    throw UsageError{std::string(what) + " must be an integer from " + std::to_string(low) +
+                     " to " + std::to_string(high)};
+  }
+  return static_cast<int>(value);
+}
+
+void RefuseEndByte(std::string_view what, char encoded) {
+  if (encoded == kEndByte) {
+    throw UsageError{std::string(what) + " cannot be sent: its byte would be the end byte"};
+  }
+}
+
+int ModelCode(std::string_view what, std::string_view text) {
+  const int code = Integer(what, text, -0x20, 0xFF - 0x20);
+  RefuseEndByte(what, SmallNumberByte(code));
+  return code;
+}
+
+int NodeId(std::string_view text) {
+  const int id = Integer("id", text, 0x2F - 0xFF, 0x2F);
+  RefuseEndByte("id", IdByte(id));
+  return id;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t at = text.find(separator); at != std::string_view::npos;
+       at = text.find(separator, start)) {
+    parts.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+NodeSetup ParseNode(std::string_view text) {
+  const std::vector<std::string_view> fields = Split(text, ',');
+  NodeSetup node;
+  node.config.address = Integer("the address", fields[0], 0, 254);
+  for (size_t i = 1; i < fields.size(); ++i) {
+    const size_t equals = fields[i].find('=');
+    const std::string_view key = fields[i].substr(0, equals);
+    const std::string_view value =
+        equals == std::string_view::npos ? std::string_view() : fields[i].substr(equals + 1);
+    if (key == "silent" && equals == std::string_view::npos) {
+      node.silent = true;
+    } else if (key == "model") {
+      node.config.model = ModelCode("model", value);
+    } else if (key == "ext") {
+      node.config.extended = ModelCode("ext", value);
+    } else if (key == "id") {
+      node.config.id = NodeId(value);
+    } else if (key == "delay") {
+      node.delay = std::chrono::milliseconds(Integer("delay", value, 0, 3'600'000));
+    } else {
+      throw UsageError{"unknown node setting \"" + std::string(fields[i]) + "\""};
+    }
+  }
+  return node;
+}
+
+std::pair<std::string, uint16_t> ParseListen(std::string_view text) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) {
+    throw UsageError{"expected HOST:PORT"};
+  }
+  std::string_view host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  const int port = Integer("the port", text.substr(colon + 1), 0, 65535);
+  return {std::string(host), static_cast<uint16_t>(port)};
+}
+
+Injection ParseInjection(std::string_view text) {
+  static constexpr std::pair<std::string_view, Injection> kKinds[] = {
+      {"status", Injection::kStatusFrame},
+      {"garbage", Injection::kGarbageFrame},
+      {"unterminated", Injection::kUnterminatedFrame},
+      {"oversize", Injection::kOversizeFrame},
+  };
+  for (const auto& [name, injection] : kKinds) {
+    if (text == name) {
+      return injection;
+    }
+  }
+  throw UsageError{"expected status, garbage, unterminated or oversize"};
+}
+
+void ApplyValue(ProgramOptions& options, std::string_view name, std::string_view value) {
+  if (name == "--listen") {
+    std::tie(options.host, options.port) = ParseListen(value);
+  } else if (name == "--node") {
+    options.nodes.push_back(ParseNode(value));
+  } else if (name == "--inject") {
+    options.injections.push_back(ParseInjection(value));
+  } else {
+    options.close_after = Integer("N", value, 1, INT_MAX);
+  }
+}
+
+bool TakesValue(std::string_view name) {
+  return name == "--listen" || name == "--node" || name == "--inject" || name == "--close-after";
+}
+
+void CheckAddressesDiffer(const std::vector<NodeSetup>& nodes) {
+  std::set<int> seen;
+  for (const NodeSetup& node : nodes) {
+    if (!seen.insert(node.config.address).second) {
+      throw UsageError{"--node: address " + std::to_string(node.config.address) +
+                       " is given twice"};
+    }
+  }
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
+  ParsedCommandLine parsed;
+  ProgramOptions& options = parsed.options;
+  try {
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string_view arg = args[i];
+      const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+      const std::string_view name = arg.substr(0, equals);
+      if (name == "--help" || name == "-h") {
+        options.help = true;
+        return parsed;
+      }
+      if (name == "--pty") {
+        if (equals != std::string_view::npos) {
+          throw UsageError{"--pty takes no value"};
+        }
+        options.pty = true;
+        continue;
+      }
+      if (!TakesValue(name)) {
+        throw UsageError{"unknown option \"" + std::string(arg) + "\""};
+      }
+      if (equals == std::string_view::npos && i + 1 == args.size()) {
+        throw UsageError{std::string(name) + " needs a value"};
+      }
+      const std::string_view value =
+          equals == std::string_view::npos ? args[++i] : arg.substr(equals + 1);
+      try {
+        ApplyValue(options, name, value);
+      } catch (const UsageError& error) {
+        throw UsageError{std::string(name) + " " + std::string(value) + ": " + error.message};
+      }
+    }
+    CheckAddressesDiffer(options.nodes);
+  } catch (const UsageError& error) {
+    parsed.error = error.message;
+  }
+  if (options.nodes.empty()) {
+    options.nodes.push_back({});
+  }
+  return parsed;
+}
+
+}  // namespace tickwell::sim

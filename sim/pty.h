@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "sim/fd.h"
+
+namespace tickwell::sim {
+
+struct Pty {
+  Fd master{};  // non-blocking
+  // Held open for the pty's whole life: with no slave open the master reports hang-up, so a
+  // client closing and reopening the device would otherwise end the service.
+  Fd slave{};
+  std::string path{};
+  int error = 0;  // errno when master is not open
+};
+
+// A pty whose slave side is raw: no echo, no line editing, no byte translation.
+Pty OpenPty();
+
+}  // namespace tickwell::sim

@@ -1,0 +1,263 @@
+#include "sim/server.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "sim/gateway.h"
+#include "sim/listener.h"
+#include "sim/log_text.h"
+#include "sim/pty.h"
+
+namespace tickwell::sim {
+namespace {
+
+bool WouldBlock(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+}  // namespace
+
+Server::Server(Gateway& gateway, std::function<void(const std::string&)> log)
+    : gateway_(gateway), log_(std::move(log)) {}
+
+Server::~Server() {
+  Stop();
+}
+
+int Server::Start(const std::string& host, uint16_t port, bool pty) {
+  int wake[2];
+  if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    return errno;
+  }
+  wake_read_ = Fd(wake[0]);
+  wake_write_ = Fd(wake[1]);
+  Listener listener = Listen(host, port);
+  if (!listener.fd) {
+    return listener.error;
+  }
+  listener_ = std::move(listener.fd);
+  port_ = listener.port;
+  if (pty) {
+    Pty opened = OpenPty();
+    if (!opened.master) {
+      return opened.error;
+    }
+    pty_slave_ = std::move(opened.slave);
+    pty_path_ = opened.path;
+    connections_.emplace(next_id_++, Connection{.fd = std::move(opened.master), .tcp = false});
+    // The first actions run before any client is accepted, so only the pty gets this.
+    Post({.raw = gateway_.Greeting()});
+  }
+  thread_ = std::thread(&Server::Run, this);
+  return 0;
+}
+
+void Server::Stop() {
+  if (!thread_.joinable()) {
+    return;
+  }
+  stopping_ = true;
+  Post({});
+  thread_.join();
+  connections_.clear();
+  pending_.clear();
+  listener_.Reset();
+  pty_slave_.Reset();
+}
+
+void Server::SendRaw(std::string bytes) {
+  Post({.raw = std::move(bytes)});
+}
+
+void Server::CloseConnections() {
+  Post({.close_connections = true});
+}
+
+void Server::Post(Action action) {
+  {
+    std::lock_guard lock(actions_mutex_);
+    actions_.push_back(std::move(action));
+  }
+  const char byte = 0;
+  // A full pipe already holds a wake-up.
+  [[maybe_unused]] const ssize_t written = ::write(wake_write_.get(), &byte, 1);
+}
+
+void Server::Run() {
+  while (!stopping_) {
+    RunActions();
+    std::vector<pollfd> polled = {{wake_read_.get(), POLLIN, 0}, {listener_.get(), POLLIN, 0}};
+    std::vector<ConnectionId> ids;
+    for (const auto& [id, connection] : connections_) {
+      const short events = connection.output.empty() ? POLLIN : POLLIN | POLLOUT;
+      polled.push_back({connection.fd.get(), events, 0});
+      ids.push_back(id);
+    }
+    if (::poll(polled.data(), polled.size(), PollTimeout()) < 0) {
+      continue;  // EINTR; the sets are rebuilt anyway
+    }
+    if (polled[0].revents != 0) {
+      char drain[64];
+      while (::read(wake_read_.get(), drain, sizeof drain) > 0) {
+      }
+    }
+    if (polled[1].revents != 0) {
+      Accept();
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const short revents = polled[i + 2].revents;
+      if (revents & (POLLIN | POLLHUP | POLLERR)) {
+        Read(ids[i]);
+      }
+      if (revents & POLLOUT) {
+        Flush(ids[i]);
+      }
+    }
+    SendDueReplies();
+  }
+}
+
+int Server::PollTimeout() const {
+  if (pending_.empty()) {
+    return -1;
+  }
+  const auto wait = pending_.begin()->first - Clock::now();
+  if (wait <= Clock::duration::zero()) {
+    return 0;
+  }
+  // Rounded up, so that the loop does not wake just before the reply is due.
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
+}
+
+void Server::RunActions() {
+  std::vector<Action> actions;
+  {
+    std::lock_guard lock(actions_mutex_);
+    actions.swap(actions_);
+  }
+  for (Action& action : actions) {
+    if (action.close_connections) {
+      std::erase_if(connections_, [](const auto& entry) { return entry.second.tcp; });
+    }
+    if (!action.raw.empty()) {
+      std::vector<ConnectionId> ids;
+      for (const auto& entry : connections_) {
+        ids.push_back(entry.first);
+      }
+      for (const ConnectionId id : ids) {
+        Send(id, {action.raw});
+      }
+    }
+  }
+}
+
+void Server::Accept() {
+  while (true) {
+    Fd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!client) {
+      return;  // none left, or a client that went away before it was taken
+    }
+    // Each reply is one small write that should leave at once, as from a real gateway.
+    const int no_delay = 1;
+    ::setsockopt(client.get(), IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
+    const ConnectionId id = next_id_++;
+    connections_.emplace(id, Connection{.fd = std::move(client)});
+    const std::string greeting = gateway_.Greeting();
+    if (!greeting.empty()) {
+      Send(id, {greeting});
+    }
+  }
+}
+
+void Server::Read(ConnectionId id) {
+  const auto found = connections_.find(id);
+  if (found == connections_.end()) {
+    return;
+  }
+  char buffer[4096];
+  const ssize_t n = ::read(found->second.fd.get(), buffer, sizeof buffer);
+  if (n < 0 && WouldBlock(errno)) {
+    return;
+  }
+  if (n <= 0) {
+    connections_.erase(found);
+    return;
+  }
+  for (const std::string& frame : found->second.reader.Feed({buffer, static_cast<size_t>(n)})) {
+    HandleFrame(id, frame);
+  }
+}
+
+void Server::HandleFrame(ConnectionId id, const std::string& frame) {
+  if (log_) {
+    log_("rx " + LogText(frame));
+  }
+  auto reply = gateway_.Handle(frame);
+  if (reply) {
+    pending_.emplace(Clock::now() + reply->delay, PendingReply{id, std::move(reply->frame)});
+  }
+}
+
+void Server::SendDueReplies() {
+  const auto now = Clock::now();
+  while (!pending_.empty() && pending_.begin()->first <= now) {
+    const PendingReply reply = std::move(pending_.extract(pending_.begin()).mapped());
+    const auto found = connections_.find(reply.connection);
+    if (found == connections_.end()) {
+      continue;  // the client has gone
+    }
+    std::vector<std::string> pieces = gateway_.InjectionBytes();
+    pieces.push_back(reply.frame);
+    if (found->second.tcp && gateway_.CountReply()) {
+      found->second.close_when_sent = true;
+    }
+    Send(reply.connection, pieces);
+  }
+}
+
+void Server::Send(ConnectionId id, const std::vector<std::string>& pieces) {
+  const auto found = connections_.find(id);
+  if (found == connections_.end()) {
+    return;
+  }
+  for (const std::string& piece : pieces) {
+    if (log_) {
+      log_("tx " + LogText(piece));
+    }
+    found->second.output += piece;
+  }
+  Flush(id);
+}
+
+void Server::Flush(ConnectionId id) {
+  const auto found = connections_.find(id);
+  if (found == connections_.end()) {
+    return;
+  }
+  Connection& connection = found->second;
+  while (!connection.output.empty()) {
+    const ssize_t n = connection.tcp ? ::send(connection.fd.get(), connection.output.data(),
+                                              connection.output.size(), MSG_NOSIGNAL)
+                                     : ::write(connection.fd.get(), connection.output.data(),
+                                               connection.output.size());
+    if (n < 0 && WouldBlock(errno)) {
+      return;
+    }
+    if (n < 0) {
+      connections_.erase(found);  // the peer has vanished
+      return;
+    }
+    connection.output.erase(0, static_cast<size_t>(n));
+  }
+  if (connection.close_when_sent) {
+    connections_.erase(found);
+  }
+}
+
+}  // namespace tickwell::sim

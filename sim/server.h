@@ -1,0 +1,90 @@
+// The serving thread: one poll loop over the listener, the TCP clients, the pty and a wake-up
+// pipe. Replies wait in a time-ordered queue; the poll time-out is the next one's due time.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/fd.h"
+#include "sim/frame_reader.h"
+
+namespace tickwell::sim {
+
+class Gateway;
+
+class Server {
+ public:
+  Server(Gateway& gateway, std::function<void(const std::string&)> log);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Returns 0 or errno. Called once.
+  int Start(const std::string& host, uint16_t port, bool pty);
+  void Stop();
+
+  uint16_t port() const { return port_; }
+  const std::string& pty_path() const { return pty_path_; }
+
+  void SendRaw(std::string bytes);
+  void CloseConnections();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  using ConnectionId = uint64_t;
+
+  struct Connection {
+    Fd fd;  // a TCP client, or the pty master
+    bool tcp = true;
+    FrameReader reader{};
+    std::string output{};  // what the peer has not taken yet
+    bool close_when_sent = false;
+  };
+  struct PendingReply {
+    ConnectionId connection;
+    std::string frame;
+  };
+  struct Action {
+    bool close_connections = false;
+    std::string raw{};
+  };
+
+  void Run();
+  int PollTimeout() const;
+  void RunActions();
+  void Accept();
+  void Read(ConnectionId id);
+  void HandleFrame(ConnectionId id, const std::string& frame);
+  void SendDueReplies();
+  void Send(ConnectionId id, const std::vector<std::string>& pieces);
+  void Flush(ConnectionId id);
+  void Post(Action action);
+
+  Gateway& gateway_;
+  const std::function<void(const std::string&)> log_;
+  Fd listener_;
+  Fd wake_read_;
+  Fd wake_write_;
+  Fd pty_slave_;
+  uint16_t port_ = 0;
+  std::string pty_path_;
+  std::thread thread_;
+  std::atomic<bool> stopping_{false};
+
+  // Owned by the serving thread.
+  std::map<ConnectionId, Connection> connections_;
+  ConnectionId next_id_ = 0;
+  std::multimap<Clock::time_point, PendingReply> pending_;  // equal times keep their order
+
+  std::mutex actions_mutex_;
+  std::vector<Action> actions_;
+};
+
+}  // namespace tickwell::sim

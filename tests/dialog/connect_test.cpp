@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "link/link_errors.h"
+#include "tests/dialog/dialog_harness.h"
+
+namespace tickwell {
+namespace {
+
+using test::DialogHarness;
+using test::Eventually;
+
+sim::NodeConfig Node(int address, int model, int id = 3) {
+  return {.address = address, .model = model, .extended = std::nullopt, .id = id};
+}
+
+TEST(Connect, InputErrorsAreRefusedWithTheirMessage) {
+  const struct {
+    const char* address;
+    const char* port;
+    const char* node;
+    const char* message;
+  } cases[] = {
+      {"", "10003", "1", "LAN接続の場合、接続先アドレスを設定してください。"},
+      {" \t ", "10003", "1", "LAN接続の場合、接続先アドレスを設定してください。"},
+      {"127.0.0.1", "", "1", "LAN接続の場合、接続先ポートを設定してください。"},
+      {"127.0.0.1", "10003", "", "宛先ノードが正しくありません。"},
+      {"127.0.0.1", "10003", "  ", "宛先ノードが正しくありません。"},
+      {"127.0.0.1", "10003", "255", "宛先ノードが正しくありません。"},
+      {"127.0.0.1", "10003", "-1", "宛先ノードが正しくありません。"},
+  };
+  DialogHarness h;
+  h.Start();
+  auto& ui = h.ui();
+  size_t boxes = 0;
+  for (const auto& c : cases) {
+    ui.Type(kIdAddress, c.address);
+    ui.Type(kIdPort, c.port);
+    ui.Type(kIdNode, c.node);
+    ui.Click(kIdConnect);
+    ASSERT_TRUE(ui.Sync());
+    ASSERT_EQ(ui.MessageBoxes().size(), ++boxes);
+    EXPECT_EQ(ui.MessageBoxes().back(), c.message) << c.address << "|" << c.port << "|" << c.node;
+    EXPECT_EQ(h.link().state(), LinkState::kClosed);
+    EXPECT_EQ(ui.State(kIdConnect).text, "接続");
+    EXPECT_TRUE(ui.State(kIdNode).enabled);
+  }
+  EXPECT_EQ(ui.LastCaption(), "dialog_tests");
+
+  // USB without any port: the list is empty and disabled, and nothing is chosen.
+  ui.Click(kIdUsb);
+  ui.Type(kIdNode, "1");
+  ui.Click(kIdConnect);
+  ASSERT_TRUE(ui.Sync());
+  EXPECT_EQ(ui.MessageBoxes().back(), "接続先を選択してください。");
+  EXPECT_TRUE(h.sim().Received().empty());
+}
+
+TEST(Connect, NodeTextIsTrimmedAndReadUpToItsFirstNonDigit) {
+  const struct {
+    const char* text;
+    const char* address;
+  } cases[] = {{" 12", "0C"}, {"12a", "0C"}, {"x", "00"}, {"254", "FE"}, {"+7", "07"}};
+  DialogHarness h({Node(0, 1), Node(7, 1), Node(12, 1), Node(254, 1)});
+  h.Start();
+  for (const auto& c : cases) {
+    h.sim().ClearReceived();
+    h.ConnectLan(c.text);
+    ASSERT_TRUE(h.WaitConnected()) << c.text;
+    EXPECT_EQ(h.sim().Received().front(), std::string(c.address) + "MD");
+    h.ui().Click(kIdConnect);
+    ASSERT_TRUE(h.WaitDisconnected());
+  }
+}
+
+TEST(Connect, ModelsWithFiveThreeAndTwoOutputs) {
+  const struct {
+    int model;
+    int outputs;
+    const char* label;
+  } cases[] = {
+      {1, 5, "KX-101     ID : 3"}, {3, 3, "KX-103     ID : 3"}, {8, 2, "KX-108     ID : 3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    DialogHarness h({Node(1, c.model)});
+    for (int ch = 0; ch < 5; ++ch) {
+      h.sim().SetChannel(1, ch, {.enabled = ch % 2, .on_time = 11 + ch, .off_time = 250 + ch});
+    }
+    h.sim().SetRunning(1, true);
+    h.Start();
+    auto& ui = h.ui();
+    h.ConnectLan();
+    ASSERT_TRUE(h.WaitConnected());
+    EXPECT_EQ(ui.State(kIdModelLabel).text, c.label);
+    EXPECT_EQ(ui.State(kIdRunningLabel).text, "Active");
+
+    std::vector<std::string> expected = {"01MD", "01OJ", "01OH"};
+    for (int ch = 0; ch < c.outputs; ++ch) {
+      expected.push_back("01OI" + std::string(1, static_cast<char>(0x20 + ch)));
+    }
+    EXPECT_EQ(h.sim().Received(), expected);
+
+    for (int k = 0; k < 5; ++k) {
+      const OutputRowIds& row = kOutputRows[k];
+      const bool shown = k < c.outputs;
+      EXPECT_EQ(ui.State(row.check).visible, shown) << k;
+      EXPECT_EQ(ui.State(row.off_unit).visible, shown) << k;
+      if (shown) {
+        EXPECT_EQ(ui.State(row.check).checked, k % 2 == 1) << k;
+        EXPECT_TRUE(ui.State(row.check).enabled);
+        EXPECT_EQ(ui.State(row.on_edit).enabled, k % 2 == 1) << k;
+        EXPECT_EQ(ui.State(row.on_edit).text, std::to_string(11 + k));
+        EXPECT_EQ(ui.State(row.off_edit).text, std::to_string(250 + k));
+      } else {
+        EXPECT_EQ(ui.State(row.on_edit).text, "10");  // rows beyond the model keep their texts
+      }
+    }
+    for (const int id : {kIdNode, kIdLan, kIdUsb, kIdAddress, kIdPort, kIdPortList}) {
+      EXPECT_FALSE(ui.State(id).enabled) << id;
+    }
+    EXPECT_TRUE(ui.State(kIdNodeLabel).enabled);
+
+    // Unchecking a row disables its edits and labels at once.
+    if (c.outputs >= 2) {
+      ui.Click(kOutputRows[1].check);
+      ASSERT_TRUE(ui.Sync());
+      EXPECT_FALSE(ui.State(kOutputRows[1].on_edit).enabled);
+      EXPECT_FALSE(ui.State(kOutputRows[1].on_label).enabled);
+    }
+
+    ui.Click(kIdConnect);
+    ASSERT_TRUE(h.WaitDisconnected());
+    EXPECT_EQ(ui.State(kIdModelLabel).text, "");
+    EXPECT_EQ(ui.State(kIdRunningLabel).text, "");
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_EQ(ui.State(kOutputRows[k].check).visible, k < c.outputs) << k;
+      EXPECT_FALSE(ui.State(kOutputRows[k].check).enabled) << k;
+    }
+    EXPECT_EQ(ui.OffThreadCalls(), 0);
+  }
+}
+
+TEST(Connect, OverUsbThroughTheGatewaysSerialPort) {
+  DialogHarness h({{.address = 1, .model = 15, .extended = 2, .id = 9}, Node(2, 4)});
+  // The node's model 15 has no timed outputs, so the USB path is shown with node 2.
+  h.Start();
+  h.devices().Set({test::Port("Other serial (/dev/ttyS0)"),
+                   test::Port("Gateway USB (" + h.sim().pty_path() + ")")});
+  h.devices().Change(kDeviceArrival, kDeviceTypePort);
+  auto& ui = h.ui();
+  ASSERT_TRUE(ui.Sync());
+  EXPECT_EQ(ui.State(kIdPortList).items.size(), 2u);
+  EXPECT_EQ(ui.State(kIdPortList).selection, 1);
+  ui.Click(kIdUsb);
+  ui.Type(kIdAddress, "ignored when USB is chosen");
+  ui.Type(kIdNode, "2");
+  ui.Click(kIdConnect);
+  ASSERT_TRUE(h.WaitConnected());
+  EXPECT_EQ(ui.State(kIdModelLabel).text, "KX-104     ID : 3");
+  EXPECT_EQ(h.sim().Received().size(), 8u);
+  ui.Click(kIdConnect);
+  ASSERT_TRUE(h.WaitDisconnected());
+
+  // Node 1 reports model 15 with extended code 2: named, then refused.
+  ui.Type(kIdNode, "1");
+  ui.Click(kIdConnect);
+  ASSERT_TRUE(h.WaitBoxes(1));
+  EXPECT_EQ(ui.MessageBoxes().back(), "自動ONOFF機能に対応していないモデルです。");
+  ASSERT_TRUE(h.WaitDisconnected());
+  const auto log = ui.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "text 1002 KX-302     ID : 9"), log.end());
+  EXPECT_EQ(ui.State(kIdModelLabel).text, "");
+}
+
+TEST(Connect, ModelWithoutOutputsIsRefusedAfterTheLinkIsClosed) {
+  DialogHarness h({Node(1, 2)});
+  h.Start();
+  std::atomic<int> state_at_box{-1};
+  h.ui().OnMessageBox(
+      [&](const std::string&) { state_at_box = static_cast<int>(h.link().state()); });
+  h.ConnectLan();
+  ASSERT_TRUE(h.WaitBoxes(1));
+  EXPECT_EQ(h.ui().MessageBoxes().back(), "自動ONOFF機能に対応していないモデルです。");
+  EXPECT_EQ(state_at_box, static_cast<int>(LinkState::kClosed));
+  ASSERT_TRUE(h.WaitDisconnected());
+  EXPECT_EQ(h.ui().State(kIdModelLabel).text, "");
+  EXPECT_EQ(h.sim().Received(), std::vector<std::string>{"01MD"});
+}
+
+TEST(Connect, RefusedConnectionShowsTheLinksError) {
+  DialogHarness h;
+  h.Start();
+  h.ui().Type(kIdAddress, "127.0.0.1");
+  h.ui().Type(kIdPort, "1");  // nothing listens there
+  h.ui().Type(kIdNode, "1");
+  h.ui().Click(kIdConnect);
+  ASSERT_TRUE(h.WaitBoxes(1));
+  EXPECT_EQ(h.ui().MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
+  EXPECT_EQ(h.ui().State(kIdConnect).text, "接続");
+  EXPECT_TRUE(h.ui().State(kIdNode).enabled);
+}
+
+TEST(Connect, AbortWhileTheModelOrASettingsReadWaits) {
+  DialogHarness h(std::vector<sim::NodeConfig>{Node(1, 1)}, [] {
+    Timing timing = test::FastTiming();
+    timing.exchange_budget = std::chrono::seconds(10);  // only the abort can end these waits
+    return timing;
+  }());
+  h.Start();
+  auto& ui = h.ui();
+  // Nothing answered: "MD" waits. Three answered: the first output's times wait.
+  for (const int answered : {0, 3}) {
+    SCOPED_TRACE(answered);
+    h.sim().ClearReceived();
+    h.sim().SetAnswerLimit(1, answered);
+    h.ConnectLan();
+    ASSERT_TRUE(h.sim().WaitForReceived(answered + 1, std::chrono::seconds(10)));
+    ASSERT_TRUE(h.WaitText(kIdConnect, "中断"));
+    ui.Click(kIdConnect);
+    ASSERT_TRUE(h.WaitDisconnected());
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_TRUE(ui.State(kIdLan).enabled);
+    EXPECT_TRUE(ui.State(kIdAddress).enabled);
+    EXPECT_FALSE(ui.State(kIdBusy).visible);
+    EXPECT_TRUE(ui.State(kIdVersion).visible);
+  }
+  h.sim().SetAnswerLimit(1, -1);
+  // The abort is spent: the next connection runs to the end.
+  h.sim().ClearReceived();
+  h.ConnectLan();
+  ASSERT_TRUE(h.WaitConnected());
+}
+
+TEST(Connect, NodeThatNeverAnswersTimesOutAfterTheLinkIsClosed) {
+  DialogHarness h;
+  h.Start();
+  h.sim().SetSilent(1, true);
+  std::atomic<int> state_at_box{-1};
+  h.ui().OnMessageBox(
+      [&](const std::string&) { state_at_box = static_cast<int>(h.link().state()); });
+  h.ConnectLan();
+  ASSERT_TRUE(h.WaitBoxes(1));
+  EXPECT_EQ(h.ui().MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
+  EXPECT_EQ(state_at_box, static_cast<int>(LinkState::kClosed));
+  ASSERT_TRUE(h.WaitDisconnected());
+}
+
+TEST(Connect, NodeThatNeverAnswersTakesTheFullTenSeconds) {
+  Timing production;
+  DialogHarness h({}, production);
+  h.Start();
+  h.sim().SetSilent(1, true);
+  h.ConnectLan();
+  ASSERT_TRUE(h.sim().WaitForReceived(1, std::chrono::seconds(10)));
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Eventually([&] { return !h.ui().MessageBoxes().empty(); }, std::chrono::seconds(30)));
+  const auto waited = std::chrono::steady_clock::now() - sent;
+  EXPECT_EQ(h.ui().MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
+  EXPECT_GE(waited, std::chrono::milliseconds(9900));
+}
+
+}  // namespace
+}  // namespace tickwell

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "link/gateway_link.h"
+#include "sim/simulator.h"
+#include "tests/support/eventually.h"
+#include "tests/support/fake_devices.h"
+#include "tests/support/fast_timing.h"
+#include "ui/control_ids.h"
+#include "ui/kit/memory/memory_backend.h"
+#include "ui/tickwell_dlg.h"
+
+namespace tickwell::test {
+
+inline const std::string kEnd(1, static_cast<char>(0xC8));
+
+// The whole dialog on the memory backend, its own UI thread, the process link and a simulated
+// gateway with nodes behind it.
+class DialogHarness {
+ public:
+  explicit DialogHarness(std::vector<sim::NodeConfig> nodes = {}, Timing timing = FastTiming())
+      : sim_(Options(std::move(nodes))), link_(timing) {}
+
+  ~DialogHarness() { End(); }
+
+  // Starts the simulator and runs the dialog on its UI thread.
+  void Start() {
+    if (sim_.Start() != 0) {
+      throw std::runtime_error("simulator did not start");
+    }
+    dialog_ = std::make_unique<CTickwellDlg>(ui_, link_, devices_);
+    ui_thread_ = std::thread([this] { dialog_->DoModal(); });
+    ui_.Sync();
+  }
+
+  // Ends the dialog with Escape and waits for its UI thread.
+  void End() {
+    if (ui_thread_.joinable()) {
+      ui_.Key(kIdConnect, kit::kKeyEscape);
+      ui_thread_.join();
+    }
+  }
+
+  void ConnectLan(const std::string& node = "1") {
+    ui_.Type(kIdAddress, "127.0.0.1");
+    ui_.Type(kIdPort, std::to_string(sim_.port()));
+    ui_.Type(kIdNode, node);
+    ui_.Click(kIdConnect);
+  }
+
+  bool WaitText(int id, const std::string& text) {
+    return Eventually([&] { return ui_.State(id).text == text; });
+  }
+  bool WaitBoxes(size_t count) {
+    return Eventually([&] { return ui_.MessageBoxes().size() >= count; });
+  }
+  // Connected once the connect worker has ended: the button disconnects.
+  bool WaitConnected() {
+    return WaitText(kIdConnect, "切断") &&
+           Eventually([&] { return ui_.State(kIdStartStop).enabled && ui_.Sync(); });
+  }
+  bool WaitDisconnected() {
+    return Eventually([&] {
+      return ui_.State(kIdConnect).text == "接続" && ui_.State(kIdNode).enabled &&
+             link_.state() == LinkState::kClosed;
+    });
+  }
+  // The settings buttons come back once a settings worker has ended.
+  bool WaitSettingsButtons() {
+    return Eventually([&] {
+      return ui_.State(kIdConnect).enabled && ui_.State(kIdApplySettings).enabled &&
+             ui_.State(kIdReceiveSettings).enabled;
+    });
+  }
+
+  sim::Simulator& sim() { return sim_; }
+  GatewayLink& link() { return link_; }
+  FakeDevices& devices() { return devices_; }
+  kit::memory::MemoryBackend& ui() { return ui_; }
+  CTickwellDlg& dialog() { return *dialog_; }
+  std::thread& ui_thread() { return ui_thread_; }
+
+ private:
+  static sim::SimulatorOptions Options(std::vector<sim::NodeConfig> nodes) {
+    sim::SimulatorOptions options;
+    options.listen_port = 0;
+    options.pty = true;
+    options.nodes = std::move(nodes);
+    return options;
+  }
+
+  sim::Simulator sim_;
+  GatewayLink link_;
+  FakeDevices devices_;
+  kit::memory::MemoryBackend ui_;
+  std::unique_ptr<CTickwellDlg> dialog_;
+  std::thread ui_thread_;
+};
+
+}  // namespace tickwell::test

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/dialog/dialog_harness.h"
+
+namespace tickwell {
+namespace {
+
+using test::DialogHarness;
+using test::Eventually;
+
+sim::NodeConfig Node(int model) {
+  return {.address = 1, .model = model, .extended = std::nullopt, .id = 3};
+}
+
+// True when the entries appear in the log one after another, in this order.
+bool InSequence(const std::vector<std::string>& log, const std::vector<std::string>& entries) {
+  return std::search(log.begin(), log.end(), entries.begin(), entries.end()) != log.end();
+}
+
+const std::vector<std::string> kButtonsOff = {"enable 1001 0", "enable 1016 0", "enable 1015 0"};
+const std::vector<std::string> kButtonsOn = {"enable 1001 1", "enable 1016 1", "enable 1015 1"};
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void Connect(int model) {
+    h_ = std::make_unique<DialogHarness>(std::vector<sim::NodeConfig>{Node(model)});
+    h_->Start();
+    h_->ConnectLan();
+    ASSERT_TRUE(h_->WaitConnected());
+    h_->sim().ClearReceived();
+  }
+
+  std::vector<std::string> ReceivedAfter(size_t count) {
+    EXPECT_TRUE(h_->sim().WaitForReceived(count, std::chrono::seconds(10)));
+    return h_->sim().Received();
+  }
+
+  std::unique_ptr<DialogHarness> h_;
+};
+
+TEST_F(SettingsTest, ReadAgainThenApplyWithTheExactFrames) {
+  Connect(8);  // two outputs
+  auto& ui = h_->ui();
+  auto& sim = h_->sim();
+  sim.SetChannel(1, 0, {.enabled = 1, .on_time = 100, .off_time = 200});
+  sim.SetChannel(1, 1, {.enabled = 0, .on_time = 1, .off_time = 255});
+
+  ui.Click(kIdReceiveSettings);
+  EXPECT_EQ(ReceivedAfter(4), (std::vector<std::string>{"01OJ", "01OH", "01OI ", "01OI!"}));
+  ASSERT_TRUE(h_->WaitSettingsButtons());
+  ASSERT_TRUE(Eventually([&] { return ui.State(kOutputRows[0].on_edit).text == "100"; }));
+  EXPECT_TRUE(ui.State(kOutputRows[0].check).checked);
+  EXPECT_EQ(ui.State(kOutputRows[0].off_edit).text, "200");
+  EXPECT_FALSE(ui.State(kOutputRows[1].check).checked);
+  EXPECT_EQ(ui.State(kOutputRows[1].off_edit).text, "255");
+  EXPECT_EQ(ui.State(kOutputRows[2].on_edit).text, "10");  // not shown, not touched
+  EXPECT_TRUE(InSequence(ui.Log(), kButtonsOff));
+  EXPECT_TRUE(InSequence(ui.Log(), kButtonsOn));
+
+  sim.ClearReceived();
+  ui.Click(kOutputRows[1].check);
+  ui.Type(kOutputRows[0].on_edit, " 7 ");
+  ui.Type(kOutputRows[1].on_edit, "10");
+  ui.Click(kIdApplySettings);
+  EXPECT_EQ(ReceivedAfter(3), (std::vector<std::string>{"01OC# ", "01OT 07C8", "01OT!0AFF"}));
+  ASSERT_TRUE(h_->WaitBoxes(1));
+  EXPECT_EQ(ui.MessageBoxes().back(), "設定を反映しました。");
+  ASSERT_TRUE(h_->WaitSettingsButtons());
+  EXPECT_EQ(sim.Channel(1, 0).on_time, 7);
+  EXPECT_EQ(sim.Channel(1, 1).enabled, 1);
+  EXPECT_EQ(sim.Channel(1, 1).on_time, 10);
+  EXPECT_EQ(ui.OffThreadCalls(), 0);
+}
+
+TEST_F(SettingsTest, TimesOutsideOneTo255AreRefusedBeforeAnythingIsSent) {
+  Connect(1);
+  auto& ui = h_->ui();
+  const auto set_checked = [&](const OutputRowIds& row, bool checked) {
+    ASSERT_TRUE(ui.Sync());
+    if (ui.State(row.check).checked != checked) {
+      ui.Click(row.check);
+    }
+  };
+  const struct {
+    int row;
+    bool on;
+    const char* text;
+    bool unchecked;  // a row whose edits are disabled is read all the same
+  } cases[] = {
+      {0, true, "", false},   {1, false, "256", false}, {2, true, "0", false},
+      {3, true, "-1", false}, {4, false, " ", true},
+  };
+  size_t boxes = 0;
+  for (const auto& c : cases) {
+    const OutputRowIds& row = kOutputRows[c.row];
+    const int edit = c.on ? row.on_edit : row.off_edit;
+    set_checked(row, true);
+    ui.Type(edit, c.text);
+    set_checked(row, !c.unchecked);
+    ASSERT_TRUE(ui.Sync());
+    const size_t log_size = ui.Log().size();
+    ui.Click(kIdApplySettings);
+    ASSERT_TRUE(h_->WaitBoxes(++boxes));
+    ASSERT_TRUE(h_->WaitSettingsButtons());
+    EXPECT_EQ(ui.MessageBoxes().back(), "1-255の範囲で設定してください。") << c.text;
+    EXPECT_EQ(ui.State(edit).text, c.text);  // the row keeps what was typed
+    const auto log = ui.Log();
+    EXPECT_EQ(std::count(log.begin() + static_cast<long>(log_size), log.end(), "show 1051 1"), 0);
+    set_checked(row, true);
+    ui.Type(edit, "10");
+  }
+  EXPECT_TRUE(h_->sim().Received().empty());
+
+  // 255 is the largest time, sent as FF.
+  ui.Type(kOutputRows[0].on_edit, "255");
+  ui.Click(kIdApplySettings);
+  EXPECT_EQ(ReceivedAfter(6)[1], "01OT FF0A");
+  ASSERT_TRUE(h_->WaitBoxes(++boxes));
+  EXPECT_EQ(ui.MessageBoxes().back(), "設定を反映しました。");
+}
+
+TEST_F(SettingsTest, FailedReadLeavesTheRowsAndTheLink) {
+  Connect(1);
+  auto& ui = h_->ui();
+  h_->sim().SetSilent(1, true);
+  h_->sim().SetChannel(1, 0, {.enabled = 1, .on_time = 99, .off_time = 99});
+  ui.Click(kIdReceiveSettings);
+  ASSERT_TRUE(h_->WaitBoxes(1));
+  EXPECT_EQ(ui.MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
+  ASSERT_TRUE(h_->WaitSettingsButtons());
+  EXPECT_EQ(ui.State(kOutputRows[0].on_edit).text, "10");
+  EXPECT_EQ(ui.State(kIdRunningLabel).text, "Non-active");
+  EXPECT_EQ(h_->link().state(), LinkState::kRunning);
+  EXPECT_FALSE(ui.State(kIdBusy).visible);
+}
+
+TEST_F(SettingsTest, FailedWriteStopsAtTheFailingCommand) {
+  Connect(3);
+  auto& ui = h_->ui();
+  for (const int answered : {0, 1}) {
+    SCOPED_TRACE(answered);
+    h_->sim().ClearReceived();
+    h_->sim().SetAnswerLimit(1, answered);
+    ui.Click(kIdApplySettings);
+    ASSERT_TRUE(h_->WaitBoxes(static_cast<size_t>(answered) + 1));
+    EXPECT_EQ(ui.MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
+    ASSERT_TRUE(h_->WaitSettingsButtons());
+    EXPECT_EQ(h_->sim().Received().size(), static_cast<size_t>(answered) + 1);
+    EXPECT_FALSE(ui.State(kIdBusy).visible);
+  }
+  EXPECT_EQ(h_->link().state(), LinkState::kRunning);
+}
+
+TEST_F(SettingsTest, StartStopBothWaysAndItsTimeOut) {
+  Connect(1);
+  auto& ui = h_->ui();
+  EXPECT_EQ(ui.State(kIdRunningLabel).text, "Non-active");
+  ui.Click(kIdStartStop);
+  EXPECT_EQ(ReceivedAfter(1).back(), "01OL(");
+  ASSERT_TRUE(h_->WaitText(kIdRunningLabel, "Active"));
+  EXPECT_TRUE(h_->sim().Running(1));
+  ui.Click(kIdStartStop);
+  EXPECT_EQ(ReceivedAfter(2).back(), "01OL ");
+  ASSERT_TRUE(h_->WaitText(kIdRunningLabel, "Non-active"));
+  EXPECT_FALSE(h_->sim().Running(1));
+
+  h_->sim().SetSilent(1, true);
+  ui.Click(kIdStartStop);
+  ASSERT_TRUE(h_->WaitBoxes(1));
+  EXPECT_EQ(ui.MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
+  ASSERT_TRUE(ui.Sync());
+  EXPECT_EQ(ui.State(kIdRunningLabel).text, "Non-active");
+  h_->sim().SetSilent(1, false);
+  ui.Click(kIdStartStop);
+  EXPECT_EQ(ReceivedAfter(4).back(), "01OL(");  // still a start: the flag did not change
+}
+
+}  // namespace
+}  // namespace tickwell

@@ -1,0 +1,181 @@
+#include "protocol/exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/link_errors.h"
+#include "protocol/commands.h"
+#include "protocol/node_mirror.h"
+#include "sim/simulator.h"
+#include "tests/support/fast_timing.h"
+
+namespace tickwell {
+namespace {
+
+using std::chrono::milliseconds;
+
+class ExchangeTest : public ::testing::Test {
+ protected:
+  static sim::SimulatorOptions Options() {
+    sim::SimulatorOptions options;
+    options.listen_port = 0;
+    options.nodes = {{.address = 5, .model = 1, .extended = std::nullopt, .id = 3},
+                     {.address = 6, .model = 15, .extended = 1, .id = 7}};
+    return options;
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(sim_.Start(), 0);
+    link_.SetMode(LinkMode::kLan);
+    link_.SetHost("127.0.0.1");
+    link_.SetPort(std::to_string(sim_.port()));
+    link_.SetHandler(&target_, &HandleResponse);
+    ASSERT_EQ(link_.OpenLink(), 0);
+    link_.SetNode(5);
+  }
+
+  sim::Simulator sim_{Options()};
+  GatewayLink link_{test::FastTiming()};
+  NodeMirror mirror_;
+  ResponseTarget target_{&link_.identity(), &mirror_};
+  std::atomic<int> busy_ends_{0};
+  Exchange exchange_{link_, [this] { ++busy_ends_; }};
+};
+
+TEST_F(ExchangeTest, EveryCommandOnTheWire) {
+  const struct {
+    std::string command;
+    std::string wire;
+  } cases[] = {
+      {command::AskModel(), "05MD"},
+      {command::AskRunning(), "05OJ"},
+      {command::AskEnableBits(), "05OH"},
+      {command::AskTimes(0), "05OI "},
+      {command::SetEnableBits(0b101), "05OC% "},
+      {command::SetTimes(2, 10, 255), "05OT\"0AFF"},
+      {command::SetRunning(true), "05OL("},
+      {command::SetRunning(false), "05OL "},
+  };
+  for (const auto& c : cases) {
+    sim_.ClearReceived();
+    EXPECT_EQ(exchange_.SendCommand(c.command), 0) << c.wire;
+    ASSERT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
+    EXPECT_EQ(sim_.Received(), std::vector<std::string>{c.wire});
+  }
+  EXPECT_EQ(busy_ends_, 0);
+}
+
+TEST_F(ExchangeTest, RepliesLandInTheIdentityAndTheMirror) {
+  link_.SetNode(6);
+  ASSERT_EQ(exchange_.SendCommand(command::AskModel()), 0);
+  EXPECT_EQ(link_.identity().node_id, 7);
+  EXPECT_EQ(link_.identity().model_code, 15);
+  EXPECT_EQ(link_.identity().extended_model_code, 1);
+
+  link_.SetNode(5);
+  sim_.SetChannel(5, 3, {.enabled = 1, .on_time = 255, .off_time = 1});
+  sim_.SetChannel(5, 4, {.enabled = 1, .on_time = 10, .off_time = 20});
+  sim_.SetRunning(5, true);
+  mirror_.output_count = 5;
+  ASSERT_EQ(exchange_.SendCommand(command::AskRunning()), 0);
+  ASSERT_EQ(exchange_.SendCommand(command::AskEnableBits()), 0);
+  ASSERT_EQ(exchange_.SendCommand(command::AskTimes(3)), 0);
+  EXPECT_EQ(mirror_.active, 1);
+  const int enabled[] = {0, 0, 0, 1, 1};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(mirror_.channels[i].enabled, enabled[i]) << i;
+  }
+  EXPECT_EQ(mirror_.channels[3].on_time, 255);
+  EXPECT_EQ(mirror_.channels[3].off_time, 1);
+  EXPECT_EQ(mirror_.channels[4].on_time, 0);  // not asked
+
+  ASSERT_EQ(exchange_.SendCommand(command::SetTimes(0, 7, 9)), 0);
+  ASSERT_EQ(exchange_.SendCommand(command::SetEnableBits(0b00001)), 0);
+  ASSERT_EQ(exchange_.SendCommand(command::SetRunning(false)), 0);
+  EXPECT_EQ(sim_.Channel(5, 0).on_time, 7);
+  EXPECT_EQ(sim_.Channel(5, 0).off_time, 9);
+  EXPECT_EQ(sim_.Channel(5, 0).enabled, 1);
+  EXPECT_EQ(sim_.Channel(5, 3).enabled, 0);
+  EXPECT_FALSE(sim_.Running(5));
+}
+
+TEST_F(ExchangeTest, NodeThatNeverAnswersTimesOut) {
+  sim_.SetSilent(5, true);
+  EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkTimeout);
+  EXPECT_EQ(link_.pending(), 0);
+  EXPECT_EQ(busy_ends_, 0);  // the caller ends its busy display itself
+}
+
+TEST_F(ExchangeTest, ReplyAfterTheTimeOutDoesNotEndTheNextWait) {
+  sim_.SetReplyDelay(5, test::FastTiming().exchange_budget + milliseconds(100));
+  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), kLinkTimeout);
+  std::this_thread::sleep_for(milliseconds(300));  // the late reply arrives meanwhile
+  sim_.SetSilent(5, true);
+  EXPECT_EQ(exchange_.SendCommand(command::SetEnableBits(0)), kLinkTimeout);
+}
+
+TEST_F(ExchangeTest, AbortEndsTheWaitOnce) {
+  sim_.SetSilent(5, true);
+  std::thread aborter([this] {
+    std::this_thread::sleep_for(milliseconds(50));
+    exchange_.Abort();
+  });
+  EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkAborted);
+  aborter.join();
+
+  // An abort that finds no wait ends the next one at its first check, after the send.
+  sim_.SetSilent(5, false);
+  exchange_.Abort();
+  sim_.ClearReceived();
+  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), kLinkAborted);
+  EXPECT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
+  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), 0);
+  EXPECT_EQ(busy_ends_, 0);
+}
+
+TEST_F(ExchangeTest, ShutdownEndsTheWaitAndSendsNothingMore) {
+  sim_.SetSilent(5, true);
+  std::thread stopper([this] {
+    std::this_thread::sleep_for(milliseconds(50));
+    exchange_.Shutdown();
+  });
+  EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkAborted);
+  stopper.join();
+  sim_.ClearReceived();
+  EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkAborted);
+  std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_TRUE(sim_.Received().empty());
+}
+
+TEST_F(ExchangeTest, FailedSendEndsTheBusyDisplayAndReturnsItsCause) {
+  link_.CloseLink();
+  EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkNotRunning);
+  EXPECT_EQ(busy_ends_, 1);
+  EXPECT_EQ(link_.pending(), 1);
+}
+
+TEST_F(ExchangeTest, LinkSurvivesWhatTheGatewayMixesIn) {
+  using sim::Injection;
+  const struct {
+    Injection injection;
+    int result;
+  } cases[] = {
+      {Injection::kStatusFrame, 0},
+      {Injection::kGarbageFrame, 0},
+      {Injection::kOversizeFrame, 0},
+      {Injection::kUnterminatedFrame, kLinkTimeout},  // the reply is glued to the junk
+  };
+  for (const auto& c : cases) {
+    sim_.SetInjections({c.injection});
+    EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), c.result);
+    sim_.SetInjections({});
+    EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), 0);
+  }
+  EXPECT_EQ(link_.gateway_status(), 1);
+}
+
+}  // namespace
+}  // namespace tickwell

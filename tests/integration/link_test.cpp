@@ -1,0 +1,315 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "link/gateway_link.h"
+#include "link/link_errors.h"
+#include "sim/simulator.h"
+#include "tests/support/eventually.h"
+#include "tests/support/fast_timing.h"
+#include "tests/support/flood_server.h"
+
+namespace tickwell {
+namespace {
+
+using std::chrono::milliseconds;
+
+const std::string kEnd(1, static_cast<char>(0xC8));
+
+// Records every frame the link hands over and recognises those it is told to.
+class FrameRecorder {
+ public:
+  static int Handle(void* context, const uint8_t* data, int length) {
+    auto& self = *static_cast<FrameRecorder*>(context);
+    std::lock_guard lock(self.mutex_);
+    self.lengths_.push_back(length);
+    self.frames_.emplace_back(reinterpret_cast<const char*>(data), length > 0 ? length : 0);
+    return self.recognise_ ? 1 : 0;
+  }
+
+  std::vector<std::string> frames() const {
+    std::lock_guard lock(mutex_);
+    return frames_;
+  }
+  std::vector<int> lengths() const {
+    std::lock_guard lock(mutex_);
+    return lengths_;
+  }
+  void set_recognise(bool recognise) { recognise_ = recognise; }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> frames_;
+  std::vector<int> lengths_;
+  std::atomic<bool> recognise_{true};
+};
+
+class LinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(sim_.Start(), 0);
+    link_.SetMode(LinkMode::kLan);
+    link_.SetHost("127.0.0.1");
+    link_.SetPort(std::to_string(sim_.port()));
+    link_.SetHandler(&recorder_, &FrameRecorder::Handle);
+  }
+
+  void Open() { ASSERT_EQ(link_.OpenLink(), 0); }
+
+  static sim::SimulatorOptions Options() {
+    sim::SimulatorOptions options;
+    options.listen_port = 0;
+    options.pty = true;
+    return options;
+  }
+
+  // Waits until the recorder holds count frames.
+  bool FramesArrive(size_t count) {
+    return test::Eventually([&] { return recorder_.frames().size() >= count; });
+  }
+
+  sim::Simulator sim_{Options()};
+  GatewayLink link_{test::FastTiming()};
+  FrameRecorder recorder_;
+};
+
+TEST_F(LinkTest, OpensRunsAndCloses) {
+  Open();
+  EXPECT_EQ(link_.state(), LinkState::kRunning);
+  EXPECT_EQ(link_.pending(), 0);
+  EXPECT_EQ(link_.OpenLink(), kLinkAlreadyOpen);
+  EXPECT_EQ(link_.error(), kLinkAlreadyOpen);
+  EXPECT_EQ(link_.state(), LinkState::kRunning);
+  link_.SetNode(1);
+  EXPECT_EQ(link_.SendFrame("MD" + kEnd), 0);  // the first channel still serves
+  EXPECT_TRUE(FramesArrive(1));
+  link_.CloseLink();
+  EXPECT_EQ(link_.state(), LinkState::kClosed);
+  link_.CloseLink();
+  EXPECT_EQ(link_.state(), LinkState::kClosed);
+  Open();  // and it opens again
+}
+
+TEST_F(LinkTest, SendPutsTheNodeAddressInFront) {
+  Open();
+  for (const auto& [node, address] :
+       std::vector<std::pair<int, std::string>>{{0, "00"}, {10, "0A"}, {254, "FE"}}) {
+    link_.SetNode(node);
+    EXPECT_EQ(link_.SendFrame("OI " + kEnd), 0);
+  }
+  ASSERT_TRUE(sim_.WaitForReceived(3, milliseconds(5000)));
+  EXPECT_EQ(sim_.Received(), (std::vector<std::string>{"00OI ", "0AOI ", "FEOI "}));
+}
+
+TEST_F(LinkTest, SendIsCutAtTheFirstZeroByteAndRefusedWhenTooLong) {
+  Open();
+  link_.SetNode(1);
+  EXPECT_EQ(link_.SendFrame(std::string("MD") + kEnd + std::string(1, '\0') + "junk"), 0);
+  ASSERT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
+  EXPECT_EQ(sim_.Received().front(), "01MD");
+
+  const int pending = link_.pending();
+  EXPECT_EQ(link_.SendFrame(std::string(124, 'A') + kEnd), kLinkCommandError);
+  EXPECT_EQ(link_.pending(), pending);
+  EXPECT_EQ(link_.SendFrame(std::string(123, 'A') + kEnd), 0);  // 125 bytes still fit
+}
+
+TEST_F(LinkTest, SendWhileNotRunningFailsAndKeepsTheCounterRaised) {
+  EXPECT_EQ(link_.SendFrame("MD" + kEnd), kLinkNotRunning);
+  EXPECT_EQ(link_.error(), kLinkNotRunning);
+  EXPECT_EQ(link_.pending(), 1);
+}
+
+TEST_F(LinkTest, FramesReachTheHandlerWithoutAddressAndRecognisedOnesLowerTheCounter) {
+  Open();
+  link_.SetNode(1);
+  ASSERT_EQ(link_.SendFrame("MD" + kEnd), 0);
+  ASSERT_TRUE(FramesArrive(1));
+  EXPECT_EQ(recorder_.frames()[0], "md,!" + kEnd);  // ID 3, model 1
+  EXPECT_EQ(recorder_.lengths()[0], 5);
+  EXPECT_TRUE(test::Eventually([&] { return link_.pending() == 0; }));
+}
+
+TEST_F(LinkTest, LateReplyDoesNotCreditTheNextCommand) {
+  Open();
+  link_.SetNode(1);
+  recorder_.set_recognise(true);
+  ASSERT_EQ(link_.SendFrame("OJ" + kEnd), 0);
+  ASSERT_TRUE(FramesArrive(1));
+  EXPECT_EQ(link_.pending(), 0);
+  // The same reply once more, unasked: nothing is pending, so nothing may be credited.
+  sim_.SendRaw("01oj!" + kEnd);
+  ASSERT_TRUE(FramesArrive(2));
+  EXPECT_EQ(link_.pending(), 0);
+  sim_.SetSilent(1, true);
+  ASSERT_EQ(link_.SendFrame("OJ" + kEnd), 0);
+  EXPECT_EQ(link_.pending(), 1);
+}
+
+TEST_F(LinkTest, UnrecognisedFramesAndFramesWithoutHandlerLeaveTheCounter) {
+  Open();
+  link_.SetNode(1);
+  recorder_.set_recognise(false);
+  ASSERT_EQ(link_.SendFrame("MD" + kEnd), 0);
+  ASSERT_TRUE(FramesArrive(1));
+  EXPECT_EQ(link_.pending(), 1);
+
+  link_.ClearHandlerContext();
+  recorder_.set_recognise(true);
+  sim_.SendRaw("01oc" + kEnd + kEnd);
+  sim_.SendRaw("00gq!" + kEnd);  // a marker: once it is consumed, the frames before it were too
+  ASSERT_TRUE(test::Eventually([&] { return link_.gateway_status() == 1; }));
+  EXPECT_EQ(recorder_.frames().size(), 1u);
+  EXPECT_EQ(link_.pending(), 1);
+}
+
+TEST_F(LinkTest, EndByteAloneReachesTheHandlerWithLengthMinusOne) {
+  Open();
+  sim_.SendRaw(kEnd + "01ok" + kEnd);
+  ASSERT_TRUE(FramesArrive(2));
+  EXPECT_EQ(recorder_.lengths(), (std::vector<int>{-1, 3}));
+}
+
+TEST_F(LinkTest, GatewayStatusFramesAreConsumedByTheLink) {
+  Open();
+  EXPECT_EQ(link_.gateway_status(), -1);
+  link_.SetNode(1);
+  sim_.SetSilent(1, true);
+  ASSERT_EQ(link_.SendFrame("MD" + kEnd), 0);
+  sim_.SendRaw("00gq%" + kEnd);
+  ASSERT_TRUE(test::Eventually([&] { return link_.gateway_status() == 5; }));
+  sim_.SendRaw("00gq" + kEnd);  // no status byte: the cleared end byte is read
+  ASSERT_TRUE(test::Eventually([&] { return link_.gateway_status() == -32; }));
+  sim_.SendRaw("00gq\xff" + kEnd);
+  ASSERT_TRUE(test::Eventually([&] { return link_.gateway_status() == 223; }));
+  EXPECT_TRUE(recorder_.frames().empty());
+  EXPECT_EQ(link_.pending(), 1);
+}
+
+TEST_F(LinkTest, BytesWaitingAtOpenAreDiscarded) {
+  // A pty holds its greeting from the start, so the bytes are waiting when the port opens.
+  sim::Simulator sim(Options());
+  sim.SetGreeting("01oc" + kEnd + "00gq%" + kEnd + "01o");
+  ASSERT_EQ(sim.Start(), 0);
+  link_.SetMode(LinkMode::kUsb);
+  link_.SetSerialDevice(sim.pty_path());
+  Open();
+  sim.SendRaw("l" + kEnd);  // glued to the greeting's half frame this would be a reply
+  sim.SendRaw("01ot" + kEnd);
+  ASSERT_TRUE(FramesArrive(2));
+  EXPECT_EQ(recorder_.lengths(), (std::vector<int>{0, 3}));
+  EXPECT_EQ(recorder_.frames()[1], "ot" + kEnd);
+  EXPECT_EQ(link_.gateway_status(), -1);
+}
+
+TEST_F(LinkTest, LongestFrameIs127BytesAndOverlongFramesAreDroppedWhole) {
+  Open();
+  const std::string longest = "01ok" + std::string(122, 'x') + kEnd;  // 127 bytes
+  const std::string end_as_128th = "01ok" + std::string(123, 'y') + kEnd;
+  const std::string overlong = "01ok" + std::string(300, 'z') + kEnd;
+  sim_.SendRaw(longest + end_as_128th + "01oc" + kEnd + overlong + "01ol" + kEnd);
+  ASSERT_TRUE(FramesArrive(3));
+  ASSERT_TRUE(test::Eventually([&] { return link_.pending() == 0; }));
+  const auto frames = recorder_.frames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0], longest.substr(2));
+  EXPECT_EQ(recorder_.lengths()[0], 125);
+  EXPECT_EQ(frames[1], "oc" + kEnd);
+  EXPECT_EQ(frames[2], "ol" + kEnd);
+}
+
+TEST_F(LinkTest, PeerThatClosesLooksLikeAnIdleLine) {
+  Open();
+  sim_.CloseConnections();
+  link_.SetNode(1);
+  // The loss shows only when a send fails or no reply comes.
+  int cause = 0;
+  for (int i = 0; i < 50 && cause == 0; ++i) {
+    cause = link_.SendFrame("MD" + kEnd);
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  EXPECT_NE(cause, 0);
+  EXPECT_NE(cause, kLinkNotRunning);
+  EXPECT_EQ(link_.state(), LinkState::kRunning);
+  link_.CloseLink();
+}
+
+TEST_F(LinkTest, SerialChannelOverAPty) {
+  link_.SetMode(LinkMode::kUsb);
+  link_.SetSerialDevice(sim_.pty_path());
+  Open();
+  link_.SetNode(1);
+  ASSERT_EQ(link_.SendFrame("MD" + kEnd), 0);
+  ASSERT_TRUE(FramesArrive(1));
+  EXPECT_EQ(recorder_.frames()[0], "md,!" + kEnd);
+  // A serial port is exclusive: a second link cannot take it.
+  GatewayLink second(test::FastTiming());
+  second.SetMode(LinkMode::kUsb);
+  second.SetSerialDevice(sim_.pty_path());
+  EXPECT_EQ(second.OpenLink(), EBUSY);
+  EXPECT_EQ(second.state(), LinkState::kClosed);
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (::readdir(dir) != nullptr) {
+      ++count;
+    }
+    ::closedir(dir);
+  }
+  return count;
+}
+
+TEST(LinkOpenFailures, CausesAndNothingLeftOpen) {
+  GatewayLink link(test::FastTiming());
+  const int descriptors = OpenDescriptors();
+
+  link.SetMode(LinkMode::kUsb);
+  link.SetSerialDevice("/dev/tickwell-no-such-port");
+  EXPECT_EQ(link.OpenLink(), ENOENT);
+  EXPECT_EQ(link.error(), ENOENT);
+  EXPECT_EQ(FormatLinkError(link.error()), "通信エラー : " + std::to_string(ENOENT));
+
+  link.SetMode(LinkMode::kLan);
+  link.SetHost("no-such-gateway.invalid");
+  link.SetPort("10003");
+  const int unresolved = link.OpenLink();
+  EXPECT_NE(unresolved, 0);
+  EXPECT_TRUE(unresolved < 20000 || unresolved > 20007) << unresolved;
+
+  // A port that refuses runs the whole connect wait and reports a time-out.
+  sim::SimulatorOptions options;
+  options.listen_port = 0;
+  uint16_t closed_port = 0;
+  {
+    sim::Simulator sim(options);
+    ASSERT_EQ(sim.Start(), 0);
+    closed_port = sim.port();
+  }
+  link.SetHost("127.0.0.1");
+  link.SetPort(std::to_string(closed_port));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(link.OpenLink(), kLinkTimeout);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, test::FastTiming().connect_wait);
+
+  EXPECT_EQ(link.state(), LinkState::kClosed);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+TEST(LinkOpenFailures, LineThatNeverFallsQuietEndsTheOpenWithATimeOut) {
+  test::FloodServer flood;
+  GatewayLink link(test::FastTiming());
+  link.SetMode(LinkMode::kLan);
+  link.SetHost("127.0.0.1");
+  link.SetPort(std::to_string(flood.port()));
+  EXPECT_EQ(link.OpenLink(), kLinkTimeout);
+  EXPECT_EQ(link.state(), LinkState::kClosed);
+  EXPECT_EQ(link.SendFrame("MD" + kEnd), kLinkNotRunning);
+}
+
+}  // namespace
+}  // namespace tickwell

@@ -1,0 +1,102 @@
+#include "tests/sim/peer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "sim/wire.h"
+
+namespace tickwell::sim::test {
+
+std::string Frame(std::string_view body) {
+  return std::string(body) + kEndByte;
+}
+
+Peer Peer::Tcp(uint16_t port) {
+  Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int no_delay = 1;
+  ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
+  EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+      << "connect to port " << port << ": " << std::strerror(errno);
+  return Peer(std::move(fd), true);
+}
+
+Peer Peer::Pty(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  EXPECT_TRUE(fd) << "open " << path << ": " << std::strerror(errno);
+  return Peer(std::move(fd), false);
+}
+
+void Peer::Send(std::string_view bytes) {
+  const ssize_t sent = socket_ ? ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                               : ::write(fd_.get(), bytes.data(), bytes.size());
+  EXPECT_EQ(sent, static_cast<ssize_t>(bytes.size())) << std::strerror(errno);
+}
+
+bool Peer::Fill(std::chrono::steady_clock::time_point deadline) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  pollfd polled{fd_.get(), POLLIN, 0};
+  if (left.count() <= 0 || ::poll(&polled, 1, static_cast<int>(left.count())) <= 0) {
+    return false;
+  }
+  char buffer[4096];
+  const ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
+  if (n <= 0) {
+    return false;
+  }
+  buffered_.append(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+std::string Peer::ReadFrame() {
+  const auto deadline = std::chrono::steady_clock::now() + kArrivalWait;
+  size_t end = buffered_.find(kEndByte);
+  while (end == std::string::npos) {
+    if (!Fill(deadline)) {
+      return {};
+    }
+    end = buffered_.find(kEndByte);
+  }
+  std::string frame = buffered_.substr(0, end + 1);
+  buffered_.erase(0, end + 1);
+  return frame;
+}
+
+std::string Peer::Ask(std::string_view body) {
+  Send(Frame(body));
+  return ReadFrame();
+}
+
+bool Peer::ClosedByPeer() {
+  const auto deadline = std::chrono::steady_clock::now() + kArrivalWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd polled{fd_.get(), POLLIN, 0};
+    if (::poll(&polled, 1, 100) > 0) {
+      char buffer[4096];
+      if (::read(fd_.get(), buffer, sizeof buffer) <= 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void Peer::Abort() {
+  const linger reset{.l_onoff = 1, .l_linger = 0};
+  ::setsockopt(fd_.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  fd_.Reset();
+}
+
+}  // namespace tickwell::sim::test

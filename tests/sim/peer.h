@@ -1,0 +1,44 @@
+// A client of the simulator over a real socket or the pty's slave device.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "sim/fd.h"
+
+namespace tickwell::sim::test {
+
+// How long anything expected may take to arrive; only a broken simulator comes near it.
+inline constexpr std::chrono::seconds kArrivalWait{10};
+
+// body followed by the end byte.
+std::string Frame(std::string_view body);
+
+class Peer {
+ public:
+  static Peer Tcp(uint16_t port);
+  static Peer Pty(const std::string& path);
+
+  void Send(std::string_view bytes);
+  // The bytes up to and including the next end byte; empty when none comes.
+  std::string ReadFrame();
+  // Sends body as a frame and reads the next frame.
+  std::string Ask(std::string_view body);
+  // True once the simulator has closed the connection (bytes before that are skipped).
+  bool ClosedByPeer();
+  // Closes with a reset instead of an orderly close.
+  void Abort();
+
+ private:
+  Peer(Fd fd, bool socket) : fd_(std::move(fd)), socket_(socket) {}
+  // Appends what arrives before deadline; false on end of stream or time-out.
+  bool Fill(std::chrono::steady_clock::time_point deadline);
+
+  Fd fd_;
+  bool socket_;
+  std::string buffered_;
+};
+
+}  // namespace tickwell::sim::test

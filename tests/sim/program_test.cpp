@@ -1,0 +1,237 @@
+// The tickwell-sim program, run as a child process.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <regex>
+#include <thread>
+#include <utility>
+
+#include "sim/fd.h"
+#include "tests/sim/peer.h"
+
+extern char** environ;
+
+namespace tickwell::sim::test {
+namespace {
+
+class Program {
+ public:
+  explicit Program(std::vector<std::string> args) {
+    int out[2];
+    int err[2];
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    out_ = Fd(out[0]);
+    err_ = Fd(err[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    args.insert(args.begin(), TICKWELL_SIM_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+      argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+  }
+
+  ~Program() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // The next line of standard output, without its line feed; empty when none comes.
+  std::string ReadLine() {
+    const auto deadline = std::chrono::steady_clock::now() + kArrivalWait;
+    size_t end;
+    while ((end = out_text_.find('\n')) == std::string::npos) {
+      if (!ReadSome(out_, out_text_, deadline)) {
+        return {};
+      }
+    }
+    std::string line = out_text_.substr(0, end);
+    out_text_.erase(0, end + 1);
+    return line;
+  }
+
+  void Signal(int number) { ::kill(pid_, number); }
+
+  // The exit status, or -1 when the program does not end by itself.
+  int Wait() {
+    const auto deadline = std::chrono::steady_clock::now() + kArrivalWait;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // What is left of standard output and all of standard error, once the program has ended.
+  std::string RestOfOutput() { return ReadToEnd(out_, out_text_); }
+  std::string Errors() { return ReadToEnd(err_, err_text_); }
+
+ private:
+  static bool ReadSome(const Fd& fd, std::string& text,
+                       std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd polled{fd.get(), POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&polled, 1, static_cast<int>(left.count())) <= 0) {
+      return false;
+    }
+    char buffer[4096];
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n <= 0) {
+      return false;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+
+  static std::string ReadToEnd(const Fd& fd, std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + kArrivalWait;
+    while (ReadSome(fd, text, deadline)) {
+    }
+    return std::exchange(text, {});
+  }
+
+  pid_t pid_ = 0;
+  Fd out_;
+  Fd err_;
+  std::string out_text_;
+  std::string err_text_;
+};
+
+uint16_t ListeningPort(const std::string& line) {
+  std::smatch match;
+  if (!std::regex_match(line, match, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"))) {
+    ADD_FAILURE() << "first line: " << line;
+    return 0;
+  }
+  return static_cast<uint16_t>(std::stoi(match[1]));
+}
+
+TEST(ProgramTest, HelpNamesEveryOption) {
+  Program program({"--help"});
+  EXPECT_EQ(program.Wait(), 0);
+  const std::string help = program.RestOfOutput();
+  for (const char* word :
+       {"--listen", "--pty", "--node", "model=", "ext=", "id=", "silent", "delay=", "--inject",
+        "status", "garbage", "unterminated", "oversize", "--close-after", "--help"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+  EXPECT_EQ(program.Errors(), "");
+}
+
+TEST(ProgramTest, BadOptionsAreRefusedWithStatus2) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},
+      {"stray"},
+      {"--listen"},
+      {"--listen", "127.0.0.1"},
+      {"--listen", ":0"},
+      {"--listen", "127.0.0.1:65536"},
+      {"--listen", "127.0.0.1:x"},
+      {"--pty=yes"},
+      {"--node", "255"},
+      {"--node", "-1"},
+      {"--node", ""},
+      {"--node", "1,model=224"},
+      {"--node", "1,model=-33"},
+      {"--node", "1,model=168"},
+      {"--node", "1,ext=x"},
+      {"--node", "1,id=48"},
+      {"--node", "1,id=-209"},
+      {"--node", "1,id=-153"},
+      {"--node", "1,delay=-5"},
+      {"--node", "1,colour=3"},
+      {"--node", "1,silent=yes"},
+      {"--node", "1", "--node", "1,model=3"},
+      {"--inject", "noise"},
+      {"--close-after", "0"},
+      {"--close-after=x"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Program program(args);
+    EXPECT_EQ(program.Wait(), 2);
+    const std::string errors = program.Errors();
+    EXPECT_EQ(errors.rfind("tickwell-sim: ", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(program.RestOfOutput(), "");
+  }
+}
+
+TEST(ProgramTest, ServesItsNodesAndLogsEachFrame) {
+  Program program({"--listen", "127.0.0.1:0", "--node", "5,model=15,ext=2,id=7", "--node=6,silent",
+                   "--inject", "status"});
+  const uint16_t port = ListeningPort(program.ReadLine());
+  ASSERT_NE(port, 0);
+  EXPECT_EQ(program.ReadLine(), "node 5: model 15, ext 2, ID 7");
+  EXPECT_EQ(program.ReadLine(), "node 6: model 1, ID 3, silent");
+
+  Peer peer = Peer::Tcp(port);
+  peer.Send(Frame("06MD") + Frame("05OI "));
+  EXPECT_EQ(peer.ReadFrame(), Frame("00gq!"));
+  EXPECT_EQ(peer.ReadFrame(), Frame("05oi 0A0A"));
+  EXPECT_EQ(program.ReadLine(), "rx 06MD");
+  EXPECT_EQ(program.ReadLine(), "rx 05OI\\x20");
+  EXPECT_EQ(program.ReadLine(), "tx 00gq!");
+  EXPECT_EQ(program.ReadLine(), "tx 05oi\\x200A0A");
+
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(), 0);
+}
+
+TEST(ProgramTest, ServesAPtyUntilInterrupted) {
+  Program program({"--listen", "127.0.0.1:0", "--pty", "--node", "0,id=-1", "--close-after", "1"});
+  const uint16_t port = ListeningPort(program.ReadLine());
+  const std::string pty = program.ReadLine();
+  ASSERT_EQ(pty.rfind("pty /dev/", 0), 0u) << pty;
+  EXPECT_EQ(program.ReadLine(), "node 0: model 1, ID -1");
+
+  EXPECT_EQ(Peer::Pty(pty.substr(4)).Ask("00MD"), Frame("00md0!"));
+  Peer tcp = Peer::Tcp(port);
+  EXPECT_EQ(tcp.Ask("00MD"), Frame("00md0!"));
+  EXPECT_TRUE(tcp.ClosedByPeer());
+
+  program.Signal(SIGINT);
+  EXPECT_EQ(program.Wait(), 0);
+}
+
+TEST(ProgramTest, PortInUseEndsWithStatus1) {
+  Fd holder(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(holder.get(), reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(::listen(holder.get(), 1), 0);
+  ASSERT_EQ(::getsockname(holder.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+  Program program({"--listen", "127.0.0.1:" + std::to_string(ntohs(address.sin_port))});
+  EXPECT_EQ(program.Wait(), 1);
+  EXPECT_NE(program.Errors().find("cannot listen"), std::string::npos);
+  EXPECT_EQ(program.RestOfOutput(), "");
+}
+
+}  // namespace
+}  // namespace tickwell::sim::test

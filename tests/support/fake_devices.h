@@ -1,0 +1,58 @@
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "platform/device_source.h"
+
+namespace tickwell::test {
+
+// A device source whose devices the test sets, and whose changes the test sends.
+class FakeDevices final : public DeviceSource {
+ public:
+  void Set(std::vector<DeviceRecord> devices, bool available = true) {
+    std::lock_guard lock(mutex_);
+    devices_ = std::move(devices);
+    available_ = available;
+  }
+
+  // As the watcher thread would, from the calling thread.
+  void Change(unsigned event, uint32_t device_type) {
+    std::lock_guard lock(mutex_);
+    if (on_change_) {
+      on_change_(event, {sizeof(DeviceBroadcastHeader), device_type, 0});
+    }
+  }
+
+  bool watching() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<bool>(on_change_);
+  }
+
+  bool PresentDevices(std::vector<DeviceRecord>& devices) override {
+    std::lock_guard lock(mutex_);
+    devices = devices_;
+    return available_;
+  }
+  void StartWatching(ChangeHandler on_change) override {
+    std::lock_guard lock(mutex_);
+    on_change_ = std::move(on_change);
+  }
+  void StopWatching() override {
+    std::lock_guard lock(mutex_);
+    on_change_ = nullptr;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<DeviceRecord> devices_;
+  bool available_ = true;
+  ChangeHandler on_change_;
+};
+
+// A present serial port as the system names it.
+inline DeviceRecord Port(const std::string& friendly_name) {
+  return {"Serial port", friendly_name};
+}
+
+}  // namespace tickwell::test

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "link/timing.h"
+
+namespace tickwell::test {
+
+// The production waits shrunk so that a suite of exchanges runs in seconds.
+inline Timing FastTiming() {
+  Timing timing;
+  timing.idle_poll = milliseconds(5);
+  timing.state_poll = milliseconds(1);
+  timing.open_limit = milliseconds(500);
+  timing.connect_wait = milliseconds(300);
+  timing.exchange_step = milliseconds(5);
+  timing.exchange_budget = milliseconds(400);
+  return timing;
+}
+
+}  // namespace tickwell::test

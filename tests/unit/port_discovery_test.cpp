@@ -1,0 +1,50 @@
+#include "ui/port_discovery.h"
+
+#include <gtest/gtest.h>
+
+namespace tickwell {
+namespace {
+
+TEST(AddPortFromFriendlyName, PortDesignations) {
+  const struct {
+    const char* name;
+    const char* device;  // nullptr: no entry
+  } cases[] = {
+      {"USB Serial Port (COM12)", "\\\\.\\COM12"},
+      {"Port (COM7x)", "\\\\.\\COM7"},
+      {"Port (COMx)", nullptr},
+      {"Port (COM)", "\\\\.\\COM0"},
+      {"Printer", nullptr},
+      {"Port (COM3", nullptr},
+      {"Two (COM3) and (COM4)", "\\\\.\\COM3"},
+      {"(COM5) first", "\\\\.\\COM5"},
+      {"ゲートウェイ ＵＳＢ (COM8)", "\\\\.\\COM8"},
+      {"FT232R USB UART (/dev/ttyUSB0)", "/dev/ttyUSB0"},
+      {"Gateway (/dev/serial/by-id/usb-x)", "/dev/serial/by-id/usb-x"},
+      {"Nothing (/dev/)", nullptr},
+      {"Unclosed (/dev/ttyS0", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<PortEntry> ports;
+    AddPortFromFriendlyName(ports, c.name);
+    if (c.device == nullptr) {
+      EXPECT_TRUE(ports.empty()) << c.name;
+    } else {
+      ASSERT_EQ(ports.size(), 1u) << c.name;
+      EXPECT_EQ(ports[0].friendly_name, c.name);
+      EXPECT_EQ(ports[0].device, c.device);
+    }
+  }
+}
+
+TEST(AddPortFromFriendlyName, ListHoldsAtMost256Entries) {
+  std::vector<PortEntry> ports;
+  for (int i = 0; i < 300; ++i) {
+    AddPortFromFriendlyName(ports, "Port (COM" + std::to_string(i) + ")");
+  }
+  ASSERT_EQ(ports.size(), kMaxPorts);
+  EXPECT_EQ(ports.back().device, "\\\\.\\COM255");
+}
+
+}  // namespace
+}  // namespace tickwell

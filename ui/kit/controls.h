@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+namespace tickwell::kit {
+
+class Dialog;
+class DataExchange;
+
+// A wrapper for one control of a dialog, reached by its ID. Any thread may use it.
+class Control {
+ public:
+  int id() const { return id_; }
+  std::string GetWindowText() const;
+  void SetWindowText(const std::string& text) const;
+  void EnableWindow(bool enabled) const;
+  void ShowWindow(bool visible) const;
+
+ protected:
+  Dialog* dialog_ = nullptr;
+  int id_ = 0;
+
+ private:
+  friend class DataExchange;
+};
+
+class StaticText : public Control {};
+
+class Edit : public Control {
+ public:
+  void LimitText(int characters) const;
+};
+
+// Push button, check box or radio button.
+class Button : public Control {
+ public:
+  static constexpr int kChecked = 1;
+  static constexpr int kUnchecked = 0;
+  int GetCheck() const;
+  void SetCheck(int check) const;
+};
+
+class ComboBox : public Control {
+ public:
+  static constexpr int kNoSelection = -1;
+  void ResetContent() const;
+  void AddString(const std::string& text) const;
+  void SetCurSel(int index) const;
+  int GetCurSel() const;
+};
+
+class ProgressBar : public Control {
+ public:
+  // Marquee style; interval 0 takes the control's default animation speed.
+  void SetMarquee(bool on, int interval_ms) const;
+};
+
+}  // namespace tickwell::kit

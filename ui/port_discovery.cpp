@@ -1,0 +1,81 @@
+#include "ui/port_discovery.h"
+
+namespace tickwell {
+namespace {
+
+// The text between opening and the next ")" after it, when the name holds both.
+bool Designation(const std::string& name, const std::string& opening, std::string& inside) {
+  const size_t start = name.find(opening);
+  if (start == std::string::npos) {
+    return false;
+  }
+  const size_t from = start + opening.size();
+  const size_t close = name.find(')', from);
+  if (close == std::string::npos) {
+    return false;
+  }
+  inside = name.substr(from, close - from);
+  return true;
+}
+
+int LeadingDigits(const std::string& text) {
+  int value = 0;
+  for (size_t at = 0; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = value * 10 + (text[at] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+void AddPortFromFriendlyName(std::vector<PortEntry>& ports, const std::string& name) {
+  if (ports.size() >= kMaxPorts) {
+    return;
+  }
+  std::string inside;
+  if (Designation(name, "(COM", inside)) {
+    if (inside.empty() || (inside[0] >= '0' && inside[0] <= '9')) {
+      ports.push_back({name, "\\\\.\\COM" + std::to_string(LeadingDigits(inside))});
+    }
+    return;
+  }
+  if (Designation(name, "(/dev/", inside) && !inside.empty()) {
+    ports.push_back({name, "/dev/" + inside});
+  }
+}
+
+bool ScanSerialPorts(DeviceSource& devices, std::vector<PortEntry>& ports) {
+  ports.clear();
+  std::vector<DeviceRecord> present;
+  if (!devices.PresentDevices(present)) {
+    return false;
+  }
+  bool result = false;
+  for (const DeviceRecord& device : present) {
+    // Only whether the description could be read counts.
+    result = device.description.has_value();
+    if (result && device.friendly_name) {
+      AddPortFromFriendlyName(ports, *device.friendly_name);
+    }
+  }
+  return result;
+}
+
+int PortToSelect(const std::vector<PortEntry>& ports, const std::string& previous_device) {
+  for (size_t i = 0; i < ports.size(); ++i) {
+    if (ports[i].friendly_name.find("USB") != std::string::npos) {
+      return static_cast<int>(i);
+    }
+  }
+  int selected = 0;
+  if (!previous_device.empty()) {
+    for (size_t i = 0; i < ports.size(); ++i) {
+      if (ports[i].device == previous_device) {
+        selected = static_cast<int>(i);
+      }
+    }
+  }
+  return selected;
+}
+
+}  // namespace tickwell

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/device_source.h"
+
+namespace tickwell {
+
+// A serial port offered for the USB gateway: the name shown and the device the link opens.
+struct PortEntry {
+  std::string friendly_name;
+  std::string device;
+};
+
+inline constexpr size_t kMaxPorts = 256;
+
+// Adds an entry when the name carries a port designation: "(COM" with a number or nothing before
+// the next ")", which names the device \\.\COMn; or, where devices have paths, "(/dev/...)".
+void AddPortFromFriendlyName(std::vector<PortEntry>& ports, const std::string& name);
+
+// Rebuilds ports from the present devices. Returns whether the last device visited had a
+// readable description; false, too, when there is no device or no device set.
+bool ScanSerialPorts(DeviceSource& devices, std::vector<PortEntry>& ports);
+
+// The entry a refreshed list selects: the first whose name holds "USB"; else the last that
+// opens the previously selected device; else the first.
+int PortToSelect(const std::vector<PortEntry>& ports, const std::string& previous_device);
+
+}  // namespace tickwell

@@ -1,0 +1,454 @@
+#include "ui/tickwell_dlg.h"
+
+#include "link/link_errors.h"
+#include "protocol/commands.h"
+#include "protocol/model_tables.h"
+#include "ui/control_ids.h"
+#include "ui/dialog_template.h"
+#include "ui/kit/data_exchange.h"
+#include "ui/text_rules.h"
+#include "ui/version_text.h"
+
+namespace tickwell {
+namespace {
+
+constexpr int kMaxNode = 254;
+constexpr int kMinTime = 1;
+constexpr int kMaxTime = 255;
+constexpr int kBusyInterval = 2;
+constexpr int kAddressLimit = 64;
+constexpr int kPortLimit = 5;
+constexpr int kNodeLimit = 3;
+constexpr int kTimeLimit = 3;
+
+}  // namespace
+
+CTickwellDlg::CTickwellDlg(kit::Backend& backend, GatewayLink& link, DeviceSource& devices)
+    : kit::Dialog(backend, TickwellDialogTemplate()),
+      link_(link),
+      devices_(devices),
+      response_target_{&link.identity(), &mirror_},
+      exchange_(link, [this] { HideBusy(); }) {
+  ReadProgramVersion(version_);
+  version_text_ = FormatVersionText(version_);
+}
+
+CTickwellDlg::~CTickwellDlg() = default;
+
+void CTickwellDlg::DoDataExchange(kit::DataExchange& exchange) {
+  exchange.Control(kIdNodeLabel, node_label_);
+  exchange.Control(kIdGatewayGroup, gateway_group_);
+  exchange.Control(kIdAddressLabel, address_label_);
+  exchange.Control(kIdPortLabel, port_label_);
+  exchange.Control(kIdNode, node_);
+  exchange.Control(kIdLan, lan_);
+  exchange.Control(kIdUsb, usb_);
+  exchange.Control(kIdAddress, address_);
+  exchange.Control(kIdPort, port_);
+  exchange.Control(kIdPortList, port_list_);
+  exchange.Control(kIdConnect, connect_);
+  for (size_t k = 0; k < rows_.size(); ++k) {
+    exchange.Control(kOutputRows[k].check, rows_[k].check);
+  }
+  for (size_t k = 0; k < rows_.size(); ++k) {
+    exchange.Control(kOutputRows[k].on_label, rows_[k].labels[0]);
+    exchange.Control(kOutputRows[k].on_unit, rows_[k].labels[1]);
+    exchange.Control(kOutputRows[k].off_label, rows_[k].labels[2]);
+    exchange.Control(kOutputRows[k].off_unit, rows_[k].labels[3]);
+  }
+  for (size_t k = 0; k < rows_.size(); ++k) {
+    exchange.Control(kOutputRows[k].on_edit, rows_[k].on_edit);
+  }
+  for (size_t k = 0; k < rows_.size(); ++k) {
+    exchange.Control(kOutputRows[k].off_edit, rows_[k].off_edit);
+  }
+  exchange.Control(kIdRunningLabel, running_label_);
+  exchange.Control(kIdStartStop, start_stop_);
+  exchange.Control(kIdBusy, busy_);
+  exchange.Control(kIdVersion, version_label_);
+  exchange.Control(kIdReceiveSettings, receive_settings_);
+  exchange.Control(kIdApplySettings, apply_settings_);
+  exchange.Control(kIdModelLabel, model_label_);
+}
+
+bool CTickwellDlg::OnInitDialog() {
+  SetIcon(kIconId, true);
+  SetIcon(kIconId, false);
+  version_label_.SetWindowText(version_text_);
+  exchange_.ClearAbort();
+  busy_.SetMarquee(true, 0);
+  busy_.ShowWindow(false);
+  RefreshPortList();
+  address_.LimitText(kAddressLimit);
+  port_.LimitText(kPortLimit);
+  node_.LimitText(kNodeLimit);
+  connection_state_ = kDisconnected;
+  lan_.SetCheck(kit::Button::kChecked);
+  port_.SetWindowText("10003");
+  model_label_.SetWindowText("");
+  for (const OutputRow& row : rows_) {
+    row.on_edit.SetWindowText("10");
+    row.off_edit.SetWindowText("10");
+    row.on_edit.LimitText(kTimeLimit);
+    row.off_edit.LimitText(kTimeLimit);
+  }
+  mirror_.output_count = 0;
+  UpdateControls();
+  // Ports that come and go reach the dialog as device-change messages on its own thread.
+  devices_.StartWatching([this](unsigned event, const DeviceBroadcastHeader& header) {
+    Post([this, event, header] { OnDeviceChange(event, &header); });
+  });
+  return true;
+}
+
+bool CTickwellDlg::PreTranslateMessage(const kit::Message& message) {
+  // Enter never ends the dialog and never presses a button.
+  return message.type == kit::Message::Type::kKeyDown && message.key == kit::kKeyReturn;
+}
+
+void CTickwellDlg::OnCommand(int id) {
+  switch (id) {
+    case kIdConnect:
+      OnConnect();
+      return;
+    case kIdReceiveSettings:
+      OnReceiveSettings();
+      return;
+    case kIdApplySettings:
+      OnApplySettings();
+      return;
+    case kIdStartStop:
+      OnStartStop();
+      return;
+    case kIdLan:
+    case kIdUsb:
+      UpdateControls();
+      return;
+    default:
+      for (const OutputRowIds& ids : kOutputRows) {
+        if (id == ids.check) {
+          UpdateControls();
+        }
+      }
+  }
+}
+
+void CTickwellDlg::OnEndRequested() {
+  exchange_.Shutdown();
+}
+
+void CTickwellDlg::OnEnded() {
+  devices_.StopWatching();
+  link_.ClearHandlerContext();
+  link_.CloseLink();
+}
+
+void CTickwellDlg::UpdateControls() {
+  if (connection_state_ == kDisconnected) {
+    EnableAll({&node_label_, &address_label_, &port_label_, &gateway_group_, &node_, &lan_, &usb_},
+              true);
+    const bool lan = lan_.GetCheck() == kit::Button::kChecked;
+    address_.EnableWindow(lan);
+    port_.EnableWindow(lan);
+    port_list_.EnableWindow(usb_.GetCheck() == kit::Button::kChecked);
+    model_label_.SetWindowText("");
+    connect_.SetWindowText("接続");
+    apply_settings_.EnableWindow(false);
+    receive_settings_.EnableWindow(false);
+    for (const OutputRow& row : rows_) {
+      row.check.EnableWindow(false);
+      row.on_edit.EnableWindow(false);
+      row.off_edit.EnableWindow(false);
+      for (const kit::StaticText& label : row.labels) {
+        label.EnableWindow(false);
+      }
+    }
+    start_stop_.EnableWindow(false);
+    running_label_.SetWindowText("");
+    return;
+  }
+  DisableConnectionChoice();
+  connect_.SetWindowText("切断");
+  apply_settings_.EnableWindow(true);
+  receive_settings_.EnableWindow(true);
+  const int outputs = mirror_.output_count;
+  for (int k = 0; k < kMaxOutputs; ++k) {
+    const OutputRow& row = rows_[k];
+    const bool checked = row.check.GetCheck() == kit::Button::kChecked;
+    const bool shown = k < outputs;
+    row.check.ShowWindow(shown);
+    row.on_edit.ShowWindow(shown);
+    row.off_edit.ShowWindow(shown);
+    row.check.EnableWindow(true);
+    row.on_edit.EnableWindow(checked);
+    row.off_edit.EnableWindow(checked);
+    for (const kit::StaticText& label : row.labels) {
+      label.ShowWindow(shown);
+      label.EnableWindow(checked);
+    }
+  }
+  start_stop_.EnableWindow(true);
+  running_label_.SetWindowText(mirror_.active != 0 ? "Active" : "Non-active");
+}
+
+void CTickwellDlg::EnableAll(std::initializer_list<const kit::Control*> controls, bool enabled) {
+  for (const kit::Control* control : controls) {
+    control->EnableWindow(enabled);
+  }
+}
+
+void CTickwellDlg::DisableConnectionChoice() {
+  EnableAll({&node_, &lan_, &usb_, &address_, &port_, &port_list_}, false);
+}
+
+void CTickwellDlg::ShowBusy() {
+  version_label_.ShowWindow(false);
+  busy_.ShowWindow(true);
+  busy_.SetMarquee(true, kBusyInterval);
+}
+
+void CTickwellDlg::HideBusy() {
+  busy_.ShowWindow(false);
+  version_label_.ShowWindow(true);
+}
+
+void CTickwellDlg::OnConnect() {
+  {
+    std::lock_guard lock(connect_mutex_);
+    if (connection_state_ == kConnecting) {
+      exchange_.Abort();
+      return;
+    }
+  }
+  if (connection_state_ == kConnected) {
+    link_.ClearHandlerContext();
+    link_.CloseLink();
+    connection_state_ = kDisconnected;
+    UpdateControls();
+    return;
+  }
+  if (!ReadConnectionChoice()) {
+    return;
+  }
+  const std::string node_text = Trim(node_.GetWindowText());
+  const int64_t node = ParseSignedDecimal(node_text);
+  if (node_text.empty() || static_cast<uint32_t>(node) > kMaxNode) {
+    MessageBox("宛先ノードが正しくありません。");
+    return;
+  }
+  link_.SetHandler(&response_target_, &HandleResponse);
+  if (const int cause = link_.OpenLink(); cause != 0) {
+    MessageBox(FormatLinkError(cause));
+    return;
+  }
+  link_.SetNode(static_cast<int>(node));
+  connection_state_ = kConnecting;
+  DisableConnectionChoice();
+  connect_.SetWindowText("中断");
+  StartWorker([this] { ConnectWorker(); }, ThreadPriority::kAboveNormal);
+}
+
+bool CTickwellDlg::ReadConnectionChoice() {
+  if (lan_.GetCheck() == kit::Button::kChecked) {
+    link_.SetMode(LinkMode::kLan);
+    const std::string host = Trim(address_.GetWindowText());
+    link_.SetHost(host);
+    if (host.empty()) {
+      MessageBox("LAN接続の場合、接続先アドレスを設定してください。");
+      return false;
+    }
+    const std::string port = Trim(port_.GetWindowText());
+    link_.SetPort(port);
+    if (port.empty()) {
+      MessageBox("LAN接続の場合、接続先ポートを設定してください。");
+      return false;
+    }
+  }
+  if (usb_.GetCheck() == kit::Button::kChecked) {
+    link_.SetMode(LinkMode::kUsb);
+    const int selected = port_list_.GetCurSel();
+    if (selected < 0 || static_cast<size_t>(selected) >= ports_.size()) {
+      MessageBox("接続先を選択してください。");
+      return false;
+    }
+    link_.SetSerialDevice(ports_[selected].device);
+  }
+  return true;
+}
+
+void CTickwellDlg::ConnectWorker() {
+  ShowBusy();
+  const bool identified = IdentifyNode();
+  HideBusy();
+  if (!identified) {
+    connect_.SetWindowText("接続");
+  }
+  {
+    // An abort pressed after the sequence's last wait must not end a later exchange.
+    std::lock_guard lock(connect_mutex_);
+    connection_state_ = identified ? kConnected : kDisconnected;
+    exchange_.ClearAbort();
+  }
+  UpdateControls();
+}
+
+void CTickwellDlg::CloseAfterFailure() {
+  link_.ClearHandlerContext();
+  link_.CloseLink();
+}
+
+bool CTickwellDlg::IdentifyNode() {
+  if (const int cause = exchange_.SendCommand(command::AskModel()); cause != 0) {
+    CloseAfterFailure();
+    if (cause != kLinkAborted) {
+      MessageBox(FormatLinkError(cause));
+    }
+    return false;
+  }
+  NodeIdentity& identity = link_.identity();
+  model_label_.SetWindowText(ModelDisplayName(identity.model_code, identity.extended_model_code) +
+                             "     ID : " + std::to_string(identity.node_id));
+  mirror_.output_count = OutputCountForModel(identity.model_code);
+  if (mirror_.output_count == 0) {
+    CloseAfterFailure();
+    MessageBox("自動ONOFF機能に対応していないモデルです。");
+    return false;
+  }
+  std::string error_text;
+  if (!ReadSettings(error_text)) {
+    CloseAfterFailure();
+    if (!error_text.empty()) {
+      MessageBox(error_text);
+    }
+    return false;
+  }
+  return true;
+}
+
+bool CTickwellDlg::ReadSettings(std::string& error_text) {
+  ShowBusy();
+  const int outputs = mirror_.output_count;
+  int cause = exchange_.SendCommand(command::AskRunning());
+  if (cause == 0) {
+    cause = exchange_.SendCommand(command::AskEnableBits());
+  }
+  for (int channel = 0; cause == 0 && channel < outputs; ++channel) {
+    cause = exchange_.SendCommand(command::AskTimes(channel));
+  }
+  HideBusy();
+  if (cause != 0) {
+    error_text = cause == kLinkAborted ? "" : FormatLinkError(cause);
+    return false;
+  }
+  for (int k = 0; k < outputs; ++k) {
+    const ChannelSettings& settings = mirror_.channels[k];
+    rows_[k].check.SetCheck(settings.enabled != 0 ? kit::Button::kChecked
+                                                  : kit::Button::kUnchecked);
+    rows_[k].on_edit.SetWindowText(std::to_string(settings.on_time));
+    rows_[k].off_edit.SetWindowText(std::to_string(settings.off_time));
+  }
+  UpdateControls();
+  return true;
+}
+
+void CTickwellDlg::EnableSettingsButtons(bool enabled) {
+  connect_.EnableWindow(enabled);
+  apply_settings_.EnableWindow(enabled);
+  receive_settings_.EnableWindow(enabled);
+}
+
+void CTickwellDlg::OnReceiveSettings() {
+  StartWorker(
+      [this] {
+        EnableSettingsButtons(false);
+        std::string error_text;
+        if (!ReadSettings(error_text)) {
+          MessageBox(error_text);
+        }
+        EnableSettingsButtons(true);
+      },
+      ThreadPriority::kNormal);
+}
+
+void CTickwellDlg::OnApplySettings() {
+  StartWorker(
+      [this] {
+        EnableSettingsButtons(false);
+        ApplySettings();
+        EnableSettingsButtons(true);
+      },
+      ThreadPriority::kNormal);
+}
+
+uint32_t CTickwellDlg::ParseNumberField(const kit::Edit& edit) {
+  return ParseNumberText(edit.GetWindowText());
+}
+
+void CTickwellDlg::ApplySettings() {
+  const int outputs = mirror_.output_count;
+  int bits = 0;
+  for (int k = 0; k < outputs; ++k) {
+    ChannelSettings& settings = mirror_.channels[k];
+    settings.enabled = rows_[k].check.GetCheck() == kit::Button::kChecked ? 1 : 0;
+    settings.on_time = static_cast<int>(ParseNumberField(rows_[k].on_edit));
+    settings.off_time = static_cast<int>(ParseNumberField(rows_[k].off_edit));
+    if (settings.on_time < kMinTime || settings.on_time > kMaxTime ||
+        settings.off_time < kMinTime || settings.off_time > kMaxTime) {
+      MessageBox("1-255の範囲で設定してください。");
+      return;
+    }
+    if (settings.enabled == 1) {
+      bits |= 1 << k;
+    }
+  }
+  ShowBusy();
+  int cause = exchange_.SendCommand(command::SetEnableBits(bits));
+  for (int k = 0; cause == 0 && k < outputs; ++k) {
+    cause = exchange_.SendCommand(
+        command::SetTimes(k, mirror_.channels[k].on_time, mirror_.channels[k].off_time));
+  }
+  HideBusy();
+  MessageBox(cause == 0 ? "設定を反映しました。" : FormatLinkError(cause));
+}
+
+void CTickwellDlg::OnStartStop() {
+  const bool start = mirror_.active == 0;
+  // The wait runs on the UI thread, which does not respond meanwhile.
+  if (const int cause = exchange_.SendCommand(command::SetRunning(start)); cause != 0) {
+    HideBusy();
+    MessageBox(FormatLinkError(cause));
+    return;
+  }
+  mirror_.active = start ? 1 : 0;
+  UpdateControls();
+}
+
+int CTickwellDlg::OnDeviceChange(unsigned event, const DeviceBroadcastHeader* data) {
+  if (connection_state_ == kDisconnected &&
+      (event == kDeviceArrival || event == kDeviceRemoveComplete) && data != nullptr &&
+      data->device_type == kDeviceTypePort) {
+    RefreshPortList();
+  }
+  return 0;
+}
+
+void CTickwellDlg::RefreshPortList() {
+  const int selected = port_list_.GetCurSel();
+  const std::string previous_device = selected >= 0 && static_cast<size_t>(selected) < ports_.size()
+                                          ? ports_[selected].device
+                                          : std::string();
+  port_list_.ResetContent();
+  if (!ScanSerialPorts(devices_, ports_) || ports_.empty()) {
+    port_list_.EnableWindow(false);
+    return;
+  }
+  for (const PortEntry& port : ports_) {
+    port_list_.AddString(port.friendly_name);
+  }
+  port_list_.SetCurSel(0);
+  if (const int chosen = PortToSelect(ports_, previous_device); chosen != 0) {
+    port_list_.SetCurSel(chosen);
+  }
+}
+
+}  // namespace tickwell

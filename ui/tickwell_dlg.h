@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "link/gateway_link.h"
+#include "platform/device_source.h"
+#include "platform/version_info.h"
+#include "protocol/exchange.h"
+#include "protocol/node_mirror.h"
+#include "ui/kit/controls.h"
+#include "ui/kit/dialog.h"
+#include "ui/port_discovery.h"
+
+namespace tickwell {
+
+// The main dialog: connection, node identity, the output rows and the cycling.
+class CTickwellDlg : public kit::Dialog {
+ public:
+  enum ConnectionState : int { kDisconnected = 0, kConnecting = 1, kConnected = 2 };
+
+  CTickwellDlg(kit::Backend& backend, GatewayLink& link, DeviceSource& devices);
+  ~CTickwellDlg() override;
+
+  // Handler of the system's device-change message; always 0. UI thread.
+  int OnDeviceChange(unsigned event, const DeviceBroadcastHeader* data);
+
+ protected:
+  void DoDataExchange(kit::DataExchange& exchange) override;
+  bool OnInitDialog() override;
+  bool PreTranslateMessage(const kit::Message& message) override;
+  void OnCommand(int id) override;
+  void OnEndRequested() override;
+  void OnEnded() override;
+
+ private:
+  struct OutputRow {
+    kit::Button check;
+    kit::Edit on_edit;
+    kit::Edit off_edit;
+    std::array<kit::StaticText, 4> labels;  // ON label, unit, OFF label, unit
+  };
+
+  void UpdateControls();
+  static void EnableAll(std::initializer_list<const kit::Control*> controls, bool enabled);
+  void DisableConnectionChoice();
+  void ShowBusy();
+  void HideBusy();
+
+  void OnConnect();
+  bool ReadConnectionChoice();
+  void ConnectWorker();
+  bool IdentifyNode();
+  // On failure error_text is the message to show, empty after an abort.
+  bool ReadSettings(std::string& error_text);
+  void CloseAfterFailure();
+
+  void OnReceiveSettings();
+  void OnApplySettings();
+  void ApplySettings();
+  uint32_t ParseNumberField(const kit::Edit& edit);
+  void OnStartStop();
+  void EnableSettingsButtons(bool enabled);
+
+  void RefreshPortList();
+
+  GatewayLink& link_;
+  DeviceSource& devices_;
+  std::atomic<int> connection_state_{kDisconnected};
+  // Keeps an abort press and the end of the connect sequence apart.
+  std::mutex connect_mutex_;
+  VersionNumbers version_;
+  std::string version_text_;
+  std::vector<PortEntry> ports_;  // UI thread only
+  NodeMirror mirror_;
+  ResponseTarget response_target_;
+  Exchange exchange_;
+
+  kit::StaticText node_label_;
+  kit::StaticText gateway_group_;
+  kit::StaticText address_label_;
+  kit::StaticText port_label_;
+  kit::Edit node_;
+  kit::Button lan_;
+  kit::Button usb_;
+  kit::Edit address_;
+  kit::Edit port_;
+  kit::ComboBox port_list_;
+  kit::Button connect_;
+  std::array<OutputRow, kMaxOutputs> rows_;
+  kit::StaticText running_label_;
+  kit::Button start_stop_;
+  kit::ProgressBar busy_;
+  kit::StaticText version_label_;
+  kit::Button receive_settings_;
+  kit::Button apply_settings_;
+  kit::StaticText model_label_;
+};
+
+}  // namespace tickwell
