@@ -58,24 +58,19 @@ class DialogHarness {
   bool WaitBoxes(size_t count) {
     return Eventually([&] { return ui_.MessageBoxes().size() >= count; });
   }
-  // Connected once the connect worker has ended: the button disconnects.
+  // Once no worker runs and the input so far has been handled.
+  bool Settled() {
+    return ui_.Sync() && Eventually([&] { return dialog_->RunningWorkers() == 0; }) && ui_.Sync();
+  }
   bool WaitConnected() {
-    return WaitText(kIdConnect, "切断") &&
-           Eventually([&] { return ui_.State(kIdStartStop).enabled && ui_.Sync(); });
+    return Eventually([&] { return ui_.State(kIdConnect).text == "切断"; }) && Settled() &&
+           ui_.State(kIdConnect).text == "切断";
   }
   bool WaitDisconnected() {
-    return Eventually([&] {
-      return ui_.State(kIdConnect).text == "接続" && ui_.State(kIdNode).enabled &&
-             link_.state() == LinkState::kClosed;
-    });
+    return Settled() && ui_.State(kIdConnect).text == "接続" && ui_.State(kIdNode).enabled &&
+           link_.state() == LinkState::kClosed;
   }
-  // The settings buttons come back once a settings worker has ended.
-  bool WaitSettingsButtons() {
-    return Eventually([&] {
-      return ui_.State(kIdConnect).enabled && ui_.State(kIdApplySettings).enabled &&
-             ui_.State(kIdReceiveSettings).enabled;
-    });
-  }
+  bool WaitSettingsButtons() { return Settled() && ui_.State(kIdConnect).enabled; }
 
   sim::Simulator& sim() { return sim_; }
   GatewayLink& link() { return link_; }

@@ -118,6 +118,12 @@ TEST_F(ExchangeTest, ReplyAfterTheTimeOutDoesNotEndTheNextWait) {
 }
 
 TEST_F(ExchangeTest, AbortEndsTheWaitOnce) {
+  // An abort that finds no wait ends the next one at its first check, after the send.
+  exchange_.Abort();
+  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), kLinkAborted);
+  EXPECT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
+  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), 0);
+
   sim_.SetSilent(5, true);
   std::thread aborter([this] {
     std::this_thread::sleep_for(milliseconds(50));
@@ -125,14 +131,7 @@ TEST_F(ExchangeTest, AbortEndsTheWaitOnce) {
   });
   EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkAborted);
   aborter.join();
-
-  // An abort that finds no wait ends the next one at its first check, after the send.
-  sim_.SetSilent(5, false);
-  exchange_.Abort();
-  sim_.ClearReceived();
-  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), kLinkAborted);
-  EXPECT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
-  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), 0);
+  EXPECT_EQ(link_.pending(), 1);  // the abort leaves the unanswered command counted
   EXPECT_EQ(busy_ends_, 0);
 }
 

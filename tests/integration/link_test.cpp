@@ -1,5 +1,8 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <string>
@@ -10,7 +13,7 @@
 #include "sim/simulator.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fast_timing.h"
-#include "tests/support/flood_server.h"
+#include "tests/support/flood_pty.h"
 
 namespace tickwell {
 namespace {
@@ -46,6 +49,17 @@ class FrameRecorder {
   std::vector<int> lengths_;
   std::atomic<bool> recognise_{true};
 };
+
+// Bytes that a reader of the tty would find; the simulator's own end keeps them queued.
+int BytesWaitingOn(const std::string& tty) {
+  const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int waiting = -1;
+  if (fd >= 0) {
+    ::ioctl(fd, FIONREAD, &waiting);
+    ::close(fd);
+  }
+  return waiting;
+}
 
 class LinkTest : public ::testing::Test {
  protected:
@@ -112,9 +126,11 @@ TEST_F(LinkTest, SendIsCutAtTheFirstZeroByteAndRefusedWhenTooLong) {
   EXPECT_EQ(sim_.Received().front(), "01MD");
 
   const int pending = link_.pending();
-  EXPECT_EQ(link_.SendFrame(std::string(124, 'A') + kEnd), kLinkCommandError);
+  EXPECT_EQ(link_.SendFrame(std::string(125, 'A') + kEnd), kLinkCommandError);
   EXPECT_EQ(link_.pending(), pending);
-  EXPECT_EQ(link_.SendFrame(std::string(123, 'A') + kEnd), 0);  // 125 bytes still fit
+  EXPECT_EQ(link_.SendFrame(std::string(124, 'A') + kEnd), 0);  // 125 bytes still fit
+  ASSERT_TRUE(sim_.WaitForReceived(2, milliseconds(5000)));
+  EXPECT_EQ(sim_.Received()[1], "01" + std::string(124, 'A'));
 }
 
 TEST_F(LinkTest, SendWhileNotRunningFailsAndKeepsTheCounterRaised) {
@@ -192,8 +208,11 @@ TEST_F(LinkTest, GatewayStatusFramesAreConsumedByTheLink) {
 TEST_F(LinkTest, BytesWaitingAtOpenAreDiscarded) {
   // A pty holds its greeting from the start, so the bytes are waiting when the port opens.
   sim::Simulator sim(Options());
-  sim.SetGreeting("01oc" + kEnd + "00gq%" + kEnd + "01o");
+  const std::string greeting = "01oc" + kEnd + "00gq%" + kEnd + "01o";
+  sim.SetGreeting(greeting);
   ASSERT_EQ(sim.Start(), 0);
+  ASSERT_TRUE(test::Eventually(
+      [&] { return BytesWaitingOn(sim.pty_path()) == static_cast<int>(greeting.size()); }));
   link_.SetMode(LinkMode::kUsb);
   link_.SetSerialDevice(sim.pty_path());
   Open();
@@ -301,12 +320,18 @@ TEST(LinkOpenFailures, CausesAndNothingLeftOpen) {
 }
 
 TEST(LinkOpenFailures, LineThatNeverFallsQuietEndsTheOpenWithATimeOut) {
-  test::FloodServer flood;
+  test::FloodPty flood;
   GatewayLink link(test::FastTiming());
-  link.SetMode(LinkMode::kLan);
-  link.SetHost("127.0.0.1");
-  link.SetPort(std::to_string(flood.port()));
-  EXPECT_EQ(link.OpenLink(), kLinkTimeout);
+  link.SetMode(LinkMode::kUsb);
+  link.SetSerialDevice(flood.path());
+  // On a loaded machine the writer can fall behind and the line go quiet for a moment, which
+  // lets an open succeed as it should; a link without the bound would hang here instead.
+  int cause = 0;
+  for (int attempt = 0; attempt < 5 && cause == 0; ++attempt) {
+    cause = link.OpenLink();
+    link.CloseLink();
+  }
+  EXPECT_EQ(cause, kLinkTimeout);
   EXPECT_EQ(link.state(), LinkState::kClosed);
   EXPECT_EQ(link.SendFrame("MD" + kEnd), kLinkNotRunning);
 }

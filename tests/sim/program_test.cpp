@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <regex>
 #include <thread>
 #include <utility>
 
@@ -121,12 +120,14 @@ class Program {
 };
 
 uint16_t ListeningPort(const std::string& line) {
-  std::smatch match;
-  if (!std::regex_match(line, match, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"))) {
+  const std::string prefix = "listening on 127.0.0.1:";
+  const std::string port = line.substr(std::min(prefix.size(), line.size()));
+  if (line.rfind(prefix, 0) != 0 || port.empty() ||
+      port.find_first_not_of("0123456789") != std::string::npos) {
     ADD_FAILURE() << "first line: " << line;
     return 0;
   }
-  return static_cast<uint16_t>(std::stoi(match[1]));
+  return static_cast<uint16_t>(std::stoi(port));
 }
 
 TEST(ProgramTest, HelpNamesEveryOption) {

@@ -1,5 +1,7 @@
 #include "ui/kit/dialog.h"
 
+#include <algorithm>
+
 #include "platform/program_name.h"
 #include "ui/kit/data_exchange.h"
 
@@ -102,6 +104,12 @@ void Dialog::StartWorker(std::function<void()> body, ThreadPriority priority) {
                         done->store(true);
                       }),
                       done});
+}
+
+int Dialog::RunningWorkers() const {
+  std::lock_guard lock(workers_mutex_);
+  return static_cast<int>(std::count_if(workers_.begin(), workers_.end(),
+                                        [](const Worker& worker) { return !worker.done->load(); }));
 }
 
 void Dialog::JoinWorkers() {

@@ -35,6 +35,8 @@ class Dialog {
   // Any thread. The first call wakes the dialog's waits and ends the modal loop.
   void EndDialog(int result);
   bool ended() const;
+  // Workers started and not yet finished.
+  int RunningWorkers() const;
 
   // Called by the backend.
   void Initialize();
@@ -86,7 +88,7 @@ class Dialog {
   Backend& backend_;
   const DialogTemplate& template_;
   const std::shared_ptr<Life> life_ = std::make_shared<Life>();
-  std::mutex workers_mutex_;
+  mutable std::mutex workers_mutex_;
   std::vector<Worker> workers_;
 };
 
