@@ -1,5 +1,5 @@
 # make test: install what is missing, build, run every test.
-# make run:  build and start Tickwell against the simulated gateway.
+# make run:  build, start the simulated gateway and open Tickwell beside it.
 BUILD ?= build
 SANITIZER ?=
 JOBS ?= $(shell nproc)
@@ -26,7 +26,7 @@ test: build
 	cd $(BUILD) && $(RUN_TESTS) ctest --output-on-failure -j $(JOBS)
 
 run: build
-	$(BUILD)/sim/tickwell-sim --listen 127.0.0.1:10003
+	tools/run.sh $(BUILD)
 
 bench: build
 	$(BUILD)/bench/tickwell-bench

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing Tickwell need, when any is missing.
 set -eu
 
-packages="cmake g++ make pkg-config libgtest-dev libudev-dev"
+packages="cmake g++ make pkg-config libgtest-dev libudev-dev libwxgtk3.2-dev libgtk-3-dev fonts-ipafont-gothic"
 
 missing=""
 for package in $packages; do
