@@ -3,6 +3,8 @@
 namespace tickwell {
 
 // POSIX sockets need no start-up.
-bool StartSocketLibrary() { return true; }
+bool StartSocketLibrary() {
+  return true;
+}
 
 }  // namespace tickwell

@@ -1,11 +1,11 @@
 #include "ui/kit/wx/wx_backend.h"
 
-#include <wx/wx.h>
-#include <wx/imagpng.h>
 #include <wx/fontenum.h>
+#include <wx/imagpng.h>
 #include <wx/mstream.h>
 #include <wx/statline.h>
 #include <wx/valtext.h>
+#include <wx/wx.h>
 
 #include <cmath>
 #include <map>
@@ -19,9 +19,12 @@ namespace {
 
 constexpr const char* kFallbackFontFace = "IPAPGothic";
 constexpr int kDefaultMarqueeMs = 30;
+constexpr int kClosedListHeight = 14;  // dialog units
 constexpr int kFastestMarqueeMs = 15;  // a 2 ms animation would only burn CPU
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+wxString FromUtf8(const std::string& text) {
+  return wxString::FromUTF8(text.data(), text.size());
+}
 
 std::string ToUtf8(const wxString& text) {
   const wxScopedCharBuffer utf8 = text.utf8_str();
@@ -95,6 +98,7 @@ NeededSize Needed(const ControlTemplate& c, wxControl* control) {
     case ControlKind::kGroupBox:
       return {best.x, 0};
     case ControlKind::kDropDownList:
+      return {0, best.y};
     case ControlKind::kProgressBar:
     case ControlKind::kEtchedLine:
       break;
@@ -108,8 +112,8 @@ NeededSize Needed(const ControlTemplate& c, wxControl* control) {
 class WxBackend::Window final : public wxDialog {
  public:
   Window(Dialog& dialog, const DialogTemplate& dialog_template)
-      : wxDialog(nullptr, wxID_ANY, wxString::FromUTF8(dialog_template.caption),
-                 wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      : wxDialog(nullptr, wxID_ANY, wxString::FromUTF8(dialog_template.caption), wxDefaultPosition,
+                 wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
         dialog_(dialog) {
     SetFont(DialogFont(dialog_template));
     std::vector<NeededSize> needed;
@@ -187,22 +191,21 @@ class WxBackend::Window final : public wxDialog {
   };
 
   void Place(const DialogTemplate& dialog_template, const std::vector<NeededSize>& needed) {
-    const wxSize alphabet =
-        GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const wxSize alphabet = GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const DialogUnits units = FitDialogUnits((alphabet.x / 26 + 1) / 2, GetCharHeight(),
                                              dialog_template.controls, needed);
     const auto px = [](int du, double per_unit) {
       return static_cast<int>(std::lround(du * per_unit));
     };
-    for (const ControlTemplate& c : dialog_template.controls) {
-      wxControl* control = At(c.id).window;
-      int height = px(c.height, units.y);
-      if (c.kind == ControlKind::kDropDownList) {
-        // The template's height is that of the open list; the closed box is one line.
-        height = control->GetBestSize().y;
-      }
-      control->SetSize(px(c.x, units.x), px(c.y, units.y), px(c.width, units.x),
-                       std::max(height, 1));
+    for (size_t i = 0; i < dialog_template.controls.size(); ++i) {
+      const ControlTemplate& c = dialog_template.controls[i];
+      // The template's height of a drop-down list is that of the open list; the closed box is
+      // as tall as an edit, which leaves room for the line GTK draws once it holds entries.
+      const int height = c.kind == ControlKind::kDropDownList
+                             ? std::max(needed[i].height, px(kClosedListHeight, units.y))
+                             : px(c.height, units.y);
+      At(c.id).window->SetSize(px(c.x, units.x), px(c.y, units.y), px(c.width, units.x),
+                               std::max(height, 1));
     }
     SetClientSize(px(dialog_template.width, units.x), px(dialog_template.height, units.y));
   }
@@ -266,9 +269,13 @@ void WxBackend::EndModalLoop(int result) {
   }
 }
 
-bool WxBackend::OnUiThread() const { return wxThread::IsMain(); }
+bool WxBackend::OnUiThread() const {
+  return wxThread::IsMain();
+}
 
-void WxBackend::Post(std::function<void()> call) { wxTheApp->CallAfter(std::move(call)); }
+void WxBackend::Post(std::function<void()> call) {
+  wxTheApp->CallAfter(std::move(call));
+}
 
 std::string WxBackend::Text(int id) {
   const Window::Control& control = window_->At(id);
@@ -287,7 +294,9 @@ void WxBackend::SetText(int id, const std::string& text) {
   }
 }
 
-void WxBackend::Enable(int id, bool enabled) { window_->At(id).window->Enable(enabled); }
+void WxBackend::Enable(int id, bool enabled) {
+  window_->At(id).window->Enable(enabled);
+}
 
 void WxBackend::Show(int id, bool visible) {
   window_->At(id).window->Show(visible);
@@ -315,15 +324,21 @@ void WxBackend::LimitText(int id, int characters) {
   window_->As<wxTextCtrl>(id)->SetMaxLength(static_cast<unsigned long>(characters));
 }
 
-void WxBackend::ResetContent(int id) { window_->As<wxChoice>(id)->Clear(); }
+void WxBackend::ResetContent(int id) {
+  window_->As<wxChoice>(id)->Clear();
+}
 
 void WxBackend::AddString(int id, const std::string& text) {
   window_->As<wxChoice>(id)->Append(FromUtf8(text));
 }
 
-void WxBackend::SetCurSel(int id, int index) { window_->As<wxChoice>(id)->SetSelection(index); }
+void WxBackend::SetCurSel(int id, int index) {
+  window_->As<wxChoice>(id)->SetSelection(index);
+}
 
-int WxBackend::CurSel(int id) { return window_->As<wxChoice>(id)->GetSelection(); }
+int WxBackend::CurSel(int id) {
+  return window_->As<wxChoice>(id)->GetSelection();
+}
 
 void WxBackend::SetMarquee(int id, bool on, int interval_ms) {
   window_->SetMarquee(id, on, interval_ms);

@@ -1,0 +1,78 @@
+// The real dialog on the wx backend, in a virtual display: every text must have the room that
+// GTK needs to draw it whole.
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include "link/gateway_link.h"
+#include "tests/support/fake_devices.h"
+#include "ui/control_ids.h"
+#include "ui/dialog_template.h"
+#include "ui/kit/wx/wx_backend.h"
+#include "ui/tickwell_dlg.h"
+
+namespace tickwell {
+namespace {
+
+struct Measured {
+  int id;
+  wxRect rect;
+  wxSize best;
+  bool shown;
+};
+
+TEST(WxLayout, EveryTextFitsItsControl) {
+  GatewayLink link;
+  test::FakeDevices devices;
+  devices.Set({test::Port("ゲートウェイ USB シリアル ポート (/dev/ttyUSB0)")});
+  kit::wx::WxBackend backend({});
+  CTickwellDlg dialog(backend, link, devices);
+
+  std::vector<Measured> measured;
+  wxSize client;
+  wxTheApp->CallAfter([&] {
+    for (const kit::ControlTemplate& c : TickwellDialogTemplate().controls) {
+      if (c.id <= 0) {
+        continue;
+      }
+      wxWindow* control = wxWindow::FindWindowById(c.id);
+      ASSERT_NE(control, nullptr) << c.id;
+      measured.push_back({c.id, control->GetRect(), control->GetBestSize(), control->IsShown()});
+      client = control->GetParent()->GetClientSize();
+    }
+    dialog.EndDialog(kit::kIdCancel);
+  });
+  dialog.DoModal();
+
+  ASSERT_EQ(measured.size(), TickwellDialogTemplate().controls.size() - 1);
+  const wxRect inside(wxPoint(0, 0), client);
+  for (const Measured& m : measured) {
+    const auto& c = *std::find_if(TickwellDialogTemplate().controls.begin(),
+                                  TickwellDialogTemplate().controls.end(),
+                                  [&](const kit::ControlTemplate& t) { return t.id == m.id; });
+    EXPECT_TRUE(inside.Contains(m.rect)) << m.id;
+    if (c.kind == kit::ControlKind::kEdit || c.kind == kit::ControlKind::kDropDownList) {
+      EXPECT_GE(m.rect.height, m.best.y) << m.id;
+    } else if (c.kind != kit::ControlKind::kProgressBar &&
+               c.kind != kit::ControlKind::kEtchedLine) {
+      EXPECT_GE(m.rect.width, m.best.x) << m.id;
+      if (c.kind != kit::ControlKind::kGroupBox) {
+        EXPECT_GE(m.rect.height, m.best.y) << m.id;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tickwell
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    std::fprintf(stderr, "no display for the wx layout test\n");
+    return 1;
+  }
+  const int result = RUN_ALL_TESTS();
+  wxEntryCleanup();
+  return result;
+}
