@@ -15,7 +15,8 @@ person's hands would.
         desk.screenshot("/tmp/tickwell.png", win)
 
 Role names are AT-SPI's; WX_ROLES gives the one each wx control shows as.
-Every read is live (no AT-SPI cache), so polling sees what is on screen now.
+Reads follow the program as it changes: poll them with wait_until(), which
+also gives AT-SPI its events (windows and programs coming and going).
 
 Needs Debian's python3 (/usr/bin/python3, for python3-gi) and the packages
 xvfb xdotool imagemagick dbus at-spi2-core python3-gi gir1.2-atspi-2.0.
@@ -23,6 +24,7 @@ AT-SPI keeps one connection per process, so one Desktop at a time per
 process; start it once (e.g. per test module) and launch programs in it.
 """
 
+import ctypes
 import os
 import re
 import shutil
@@ -94,9 +96,10 @@ def pump():
 def wait_until(predicate, timeout=20.0, interval=0.05, message=None):
     """Poll predicate() until it returns something true, and return that.
 
-    A predicate that raises counts as not yet (the accessibility tree changes
-    under it while a window is built); after `timeout` seconds TimeoutError
-    names `message` and the last such error.
+    A predicate that raises GLib.Error or LookupError counts as not yet (the
+    accessibility tree changes under it while a window is built); other
+    errors propagate.  After `timeout` seconds TimeoutError names `message`
+    and the last such error.
     """
     deadline = time.monotonic() + timeout
     last_error = None
@@ -106,9 +109,7 @@ def wait_until(predicate, timeout=20.0, interval=0.05, message=None):
             value = predicate()
             if value:
                 return value
-        except _Fatal:
-            raise
-        except Exception as error:  # noqa: BLE001 - retried, then reported
+        except (GLib.Error, LookupError) as error:
             last_error = error
         if time.monotonic() >= deadline:
             detail = message or getattr(predicate, "__name__", "condition")
@@ -118,11 +119,7 @@ def wait_until(predicate, timeout=20.0, interval=0.05, message=None):
         time.sleep(interval)
 
 
-class _Fatal(Exception):
-    """Raised inside a predicate to stop waiting at once."""
-
-
-class ProgramExited(_Fatal, RuntimeError):
+class ProgramExited(RuntimeError):
     """The program ended while a test was still waiting for it."""
 
 
@@ -160,27 +157,30 @@ class Widget:
 
     @property
     def role(self):
-        """AT-SPI role name: 'label', 'push button', 'text', 'combo box', ..."""
+        """AT-SPI role name: 'label', 'push button', 'text', 'combo box'..."""
         return self.accessible.get_role_name()
 
     @property
     def name(self):
-        """Accessible name: a label's or button's text, a combo's current item."""
+        """Accessible name: a label's or button's text, a combo's item."""
         return self.accessible.get_name() or ""
 
     @property
     def text(self):
         """What the widget shows: an entry's contents, otherwise its name."""
-        iface = self.accessible.get_text()
-        if iface is not None and (self.editable or not self.name):
-            return Atspi.Text.get_text(iface, 0, -1)
+        if "Text" in self.accessible.get_interfaces() and (
+                self.editable or not self.name):
+            return Atspi.Text.get_text(self.accessible, 0, -1)
         return self.name
 
     @property
     def value(self):
-        """Current value of a progress bar, slider or spin box, else None."""
-        iface = self.accessible.get_value()
-        return None if iface is None else Atspi.Value.get_current_value(iface)
+        """Current value of a progress bar, slider or spin box, else None.
+        GTK gives a progress bar's as a fraction: a wxGauge at 40 of 100
+        reads 0.4."""
+        if "Value" not in self.accessible.get_interfaces():
+            return None
+        return Atspi.Value.get_current_value(self.accessible)
 
     @property
     def enabled(self):
@@ -250,12 +250,28 @@ class Widget:
                    "%r did not reach the state" % self)
         return self
 
+    def toplevel(self):
+        """The top-level window this widget is in."""
+        node = self.accessible
+        while True:
+            parent = node.get_parent()
+            if parent is None or parent.get_role() == Atspi.Role.APPLICATION:
+                return Window(self.desktop, node)
+            node = parent
+
     def click(self, button=1, timeout=20.0):
         """Press and release a pointer button at the widget's centre, once it
-        is on screen."""
-        box = wait_until(
-            lambda: self.showing and self.extents.width > 0 and self.extents,
-            timeout, message="%r never showed on screen" % self)
+        is on screen; its window takes the keyboard, as with a click-to-focus
+        window manager."""
+        def on_screen():
+            box = self.extents
+            x, y = box.center
+            return (self.showing and box.width > 0 and box.height > 0
+                    and 0 <= x < self.desktop.size[0]
+                    and 0 <= y < self.desktop.size[1] and box)
+        box = wait_until(on_screen, timeout,
+                         message="%r never showed on screen" % self)
+        self.toplevel().activate(timeout)
         self.desktop.click(*box.center, button=button)
         return self
 
@@ -275,38 +291,58 @@ class Widget:
 class Window(Widget):
     """A top-level window; activate() gives it the keyboard."""
 
-    @property
-    def title(self):
-        return self.name
+    def _x_window(self):
+        box = self.extents
+        pid = self.accessible.get_process_id()
+        for xid, title, rect in self.desktop.x_windows(pid):
+            if rect == box:
+                return xid, title
+        raise LookupError("no mapped X window at %r" % (box,))
 
     def xid(self):
-        """The X window id of this window, found by title and position."""
-        out = self.desktop.xdotool(
-            "search", "--onlyvisible", "--name", "^%s$" % re.escape(self.title))
-        box = self.extents
-        ids = out.split()
-        for xid in ids:
-            geometry = self.desktop.xdotool("getwindowgeometry", xid)
-            if "Position: %d,%d " % (box.x, box.y) in geometry:
-                return xid
-        if ids:
-            return ids[0]
-        raise LookupError("no X window titled %r" % self.title)
+        """The X window id of this window (matched by process and place)."""
+        return self._x_window()[0]
+
+    @property
+    def title(self):
+        """The title wx set, as the X window has it.  It can differ from the
+        accessible name: a wxMessageBox is named 'Information', 'Warning'..."""
+        try:
+            return self._x_window()[1]
+        except LookupError:
+            return self.name
+
+    @property
+    def active(self):
+        """GTK shows this window as the one with the keyboard (not while one
+        of its popups holds a grab)."""
+        return self._has(Atspi.StateType.ACTIVE)
 
     def activate(self, timeout=20.0):
-        """Give this window the X input focus, as a window manager would on
-        a click, and wait until GTK sees it active."""
+        """Give this window the X input focus, unless it has it already.
+
+        There is no window manager: without this, keys go to whatever window
+        the pointer is over, and a new dialog would never get them.  A popup
+        menu's grab leaves the X focus where it was, so this is a no-op then.
+        """
         wait_until(lambda: self.showing, timeout,
                    message="window %r never showed" % self.title)
         xid = self.xid()
-        wait_until(lambda: self._focus(xid) and self._has(Atspi.StateType.ACTIVE),
-                   timeout, interval=0.2, message="window %r never became "
-                   "active" % self.title)
+        if self.desktop.focused_xid() != xid:
+            self.desktop.xdotool("windowfocus", xid)
+            wait_until(lambda: self.desktop.focused_xid() == xid, timeout,
+                       message="window %r never got the focus" % self.title)
         return self
 
-    def _focus(self, xid):
-        self.desktop.xdotool("windowfocus", xid)
-        return True
+    def key(self, *keys, delay_ms=30):
+        """Desktop.key() into this window, giving it the keyboard first."""
+        self.activate()
+        self.desktop.key(*keys, delay_ms=delay_ms)
+
+    def type(self, text, delay_ms=30):
+        """Desktop.type() into this window, giving it the keyboard first."""
+        self.activate()
+        self.desktop.type(text, delay_ms=delay_ms)
 
 
 class App:
@@ -334,14 +370,12 @@ class App:
                                 % (code, self.log))
 
     def accessible(self):
-        """This program's AT-SPI application node, or None before it has one."""
+        """This program's AT-SPI application node; None until it has one."""
         self._check_alive()
         desktop = Atspi.get_desktop(0)
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
             if app is not None and app.get_process_id() == self.pid:
-                # Live reads: AT-SPI's cache trails the program between events.
-                app.set_cache_mask(Atspi.Cache.NONE)
                 return app
         return None
 
@@ -354,12 +388,13 @@ class App:
                 for i in range(app.get_child_count())]
 
     def window(self, title, timeout=20.0):
-        """The top-level window whose title equals `title` (or matches an re
-        pattern), waiting until it is shown on screen.  Fails at once if the
-        program exits meanwhile."""
+        """The top-level window whose title or accessible name equals
+        `title` (or matches an re pattern), waiting until it is shown on
+        screen.  Raises ProgramExited at once if the program ends meanwhile."""
         def shown():
             for win in self.windows():
-                if _matches(title, win.title) and win.showing:
+                if win.showing and (_matches(title, win.title)
+                                    or _matches(title, win.name)):
                     return win
             return None
         try:
@@ -383,6 +418,11 @@ class App:
                 _kill_group(self.process, signal.SIGKILL)
                 self.process.wait()
         return self.process.returncode
+
+
+def _die_with_parent():
+    # A test run killed outright must not leave displays and programs behind.
+    ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
 
 
 def _kill_group(process, sig):
@@ -425,6 +465,7 @@ class Desktop:
 
     def _spawn(self, argv, **kwargs):
         process = subprocess.Popen(argv, start_new_session=True,
+                                   preexec_fn=_die_with_parent,
                                    stdin=subprocess.DEVNULL, **kwargs)
         self._processes.append(process)
         return process
@@ -433,14 +474,15 @@ class Desktop:
         # -displayfd: the server picks a free display and tells us which.
         read_fd, write_fd = os.pipe()
         with open(os.path.join(self.dir, "xvfb.log"), "wb") as log:
-            self._spawn(["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp",
-                         "-screen", "0", "%dx%dx24" % self.size],
+            self._spawn(["Xvfb", "-displayfd", str(write_fd), "-nolisten",
+                         "tcp", "-screen", "0", "%dx%dx24" % self.size],
                         pass_fds=(write_fd,), stdout=log, stderr=log)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
             number = pipe.readline().strip()
         if not number:
-            raise RuntimeError("Xvfb did not start:\n" + self._read("xvfb.log"))
+            raise RuntimeError("Xvfb did not start:\n"
+                               + self._read("xvfb.log"))
 
         runtime = os.path.join(self.dir, "runtime")
         os.mkdir(runtime, 0o700)
@@ -454,7 +496,8 @@ class Desktop:
         address = bus.stdout.readline().decode().strip()
         bus.stdout.close()
         if not address:
-            raise RuntimeError("dbus-daemon did not start:\n" + self._read("dbus.log"))
+            raise RuntimeError("dbus-daemon did not start:\n"
+                               + self._read("dbus.log"))
         env["DBUS_SESSION_BUS_ADDRESS"] = address
         env.update(A11Y_ENV)
         self.env = env
@@ -480,7 +523,8 @@ class Desktop:
         log_path = os.path.join(self.dir, "app-%d.log" % len(self.apps))
         with open(log_path, "wb") as log:
             process = self._spawn(list(argv), env={**self.env, **(env or {})},
-                                  cwd=cwd, stdout=log, stderr=subprocess.STDOUT)
+                                  cwd=cwd, stdout=log,
+                                  stderr=subprocess.STDOUT)
         app = App(self, process, log_path)
         self.apps.append(app)
         return app
@@ -494,21 +538,48 @@ class Desktop:
                                                    done.stderr.strip()))
         return done.stdout
 
+    def x_windows(self, pid=None):
+        """Mapped X windows, of one process if pid: (xid, title, Rect) each."""
+        found = []
+        which = ["--pid", pid] if pid else ["--name", ""]
+        for xid in self.xdotool("search", "--onlyvisible", *which).split():
+            try:
+                title = self.xdotool("getwindowname", xid).rstrip("\n")
+                shell = self.xdotool("getwindowgeometry", "--shell", xid)
+            except RuntimeError:  # unmapped meanwhile
+                continue
+            geometry = dict(line.split("=", 1) for line in shell.split())
+            found.append((xid, title, Rect(*(int(geometry[k]) for k in
+                                             ("X", "Y", "WIDTH", "HEIGHT")))))
+        return found
+
+    def focused_xid(self):
+        """X id of the window with the input focus, or None (no window: the
+        focus then follows the pointer)."""
+        try:
+            return self.xdotool("getwindowfocus").strip() or None
+        except RuntimeError:
+            return None
+
     def key(self, *keys, delay_ms=30):
-        """Press keys in turn to the focused window: 'Tab', 'Return',
-        'Escape', 'space', 'ctrl+a', 'shift+Tab' (X keysym names)."""
+        """Press keys in turn into the window with the X focus (see
+        Window.key): 'Tab', 'Return', 'Escape', 'space', 'ctrl+a',
+        'shift+Tab' (X keysym names, '+' for chords)."""
         self.xdotool("key", "--delay", delay_ms, *keys)
 
     def type(self, text, delay_ms=30):
-        """Type text, any Unicode, into the focused widget."""
+        """Type text, any Unicode (Japanese too), into the focused widget."""
         self.xdotool("type", "--delay", delay_ms, "--", text)
 
     def click(self, x, y, button=1):
         """Move the pointer to screen position (x, y) and click there."""
-        self.xdotool("mousemove", "--sync", x, y, "click", button)
+        # No --sync: it stalls when the pointer is already there, and
+        # the server delivers the motion before the press anyway.
+        self.xdotool("mousemove", x, y, "click", button)
 
     def screenshot(self, path, widget=None):
-        """Write the screen, or just `widget`'s extents, to a PNG; returns path."""
+        """Write the screen, or only `widget`'s extents, to a PNG file at
+        path; returns path."""
         argv = ["import", "-display", self.display, "-window", "root"]
         if widget is not None:
             box = widget.extents
@@ -519,6 +590,7 @@ class Desktop:
         return path
 
     def close(self):
+        """End the programs, the bus and the display; drop the scratch dir."""
         for app in self.apps:
             app.terminate()
         for process in reversed(self._processes):

@@ -17,7 +17,6 @@
 namespace tickwell::kit::wx {
 namespace {
 
-constexpr const char* kFallbackFontFace = "IPAPGothic";
 constexpr int kDefaultMarqueeMs = 30;
 constexpr int kClosedListHeight = 14;  // dialog units
 constexpr int kFastestMarqueeMs = 15;  // a 2 ms animation would only burn CPU
@@ -31,11 +30,16 @@ std::string ToUtf8(const wxString& text) {
   return std::string(utf8.data(), utf8.length());
 }
 
-// The template's face where the system has it, else a Japanese face that shows every text.
+// The template's face where the system has it, else a Japanese face close to it: IPA P Gothic
+// is proportional with lines one em high, as the template's face is; Noto's lines are taller.
 wxFont DialogFont(const DialogTemplate& dialog_template) {
-  const wxString face = wxFontEnumerator::IsValidFacename(dialog_template.font_face)
-                            ? wxString(dialog_template.font_face)
-                            : wxString(kFallbackFontFace);
+  wxString face;
+  for (const char* candidate : {dialog_template.font_face, "IPAPGothic", "Noto Sans CJK JP"}) {
+    if (wxFontEnumerator::IsValidFacename(candidate)) {
+      face = candidate;
+      break;
+    }
+  }
   return wxFont(wxFontInfo(dialog_template.font_points).FaceName(face));
 }
 
