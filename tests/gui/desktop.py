@@ -26,6 +26,7 @@ process; start it once (e.g. per test module) and launch programs in it.
 
 import ctypes
 import os
+import random
 import re
 import shutil
 import signal
@@ -471,19 +472,7 @@ class Desktop:
         return process
 
     def _start(self):
-        # -displayfd: the server picks a free display and tells us which.
-        read_fd, write_fd = os.pipe()
-        with open(os.path.join(self.dir, "xvfb.log"), "wb") as log:
-            self._spawn(["Xvfb", "-displayfd", str(write_fd), "-nolisten",
-                         "tcp", "-screen", "0", "%dx%dx24" % self.size],
-                        pass_fds=(write_fd,), stdout=log, stderr=log)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start:\n"
-                               + self._read("xvfb.log"))
-
+        number = self._start_display()
         runtime = os.path.join(self.dir, "runtime")
         os.mkdir(runtime, 0o700)
         env = {k: v for k, v in os.environ.items() if k not in _INHERITED_OUT}
@@ -509,6 +498,31 @@ class Desktop:
         os.environ.update(DISPLAY=env["DISPLAY"], XDG_RUNTIME_DIR=runtime,
                           DBUS_SESSION_BUS_ADDRESS=address)
         Atspi.init()
+
+    def _start_display(self):
+        # Our own pick of display, not -displayfd's search from :0: that
+        # search briefly takes over each running server's socket on its way
+        # up and makes programs on those displays fail to connect.
+        log_path = os.path.join(self.dir, "xvfb.log")
+        for number in random.sample(range(100, 1000), 20):
+            if (os.path.exists("/tmp/.X%d-lock" % number)
+                    or os.path.exists("/tmp/.X11-unix/X%d" % number)):
+                continue
+            read_fd, write_fd = os.pipe()
+            with open(log_path, "wb") as log:
+                server = self._spawn(
+                    ["Xvfb", ":%d" % number, "-displayfd", str(write_fd),
+                     "-nolisten", "tcp", "-screen", "0",
+                     "%dx%dx24" % self.size],
+                    pass_fds=(write_fd,), stdout=log, stderr=log)
+            os.close(write_fd)
+            with os.fdopen(read_fd) as pipe:
+                ready = pipe.readline().strip()  # written once it listens
+            if ready == str(number):
+                return ready
+            server.wait()  # lost the number to another server: next one
+            self._processes.remove(server)
+        raise RuntimeError("Xvfb did not start:\n" + self._read("xvfb.log"))
 
     def _read(self, name):
         with open(os.path.join(self.dir, name), errors="replace") as f:

@@ -1,0 +1,170 @@
+#!/usr/bin/python3
+"""Tickwell as a person uses it: the real program in a virtual display, driven with the keyboard
+and the pointer, against the real simulated gateway."""
+
+import argparse
+import os
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, wait_until  # noqa: E402
+
+PROGRAMS = argparse.Namespace()
+
+# Text entries in tab order: node, address, port, then each output row's ON and OFF time.
+NODE, ADDRESS, PORT = 0, 1, 2
+
+
+def on_time(row):
+    return 3 + 2 * row
+
+
+class Gateway:
+    """tickwell-sim on a free port; the frames it logs are collected as they come."""
+
+    def __init__(self, *options):
+        self.process = subprocess.Popen(
+            [PROGRAMS.sim, "--listen", "127.0.0.1:0", *options],
+            stdout=subprocess.PIPE, text=True, encoding="utf-8")
+        first = self.process.stdout.readline().strip()
+        if not first.startswith("listening on 127.0.0.1:"):
+            raise RuntimeError("tickwell-sim said: %r" % first)
+        self.port = first.rsplit(":", 1)[1]
+        self.lines = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.append(line.rstrip("\n"))
+
+    def received(self):
+        return [line[3:] for line in list(self.lines) if line.startswith("rx ")]
+
+    def wait_received(self, frames):
+        """Waits until the frames have come, in this order, after those seen before."""
+        def arrived():
+            seen = self.received()
+            return any(seen[i:i + len(frames)] == frames for i in range(len(seen)))
+        wait_until(arrived, message="the gateway did not receive %r; it had %r"
+                   % (frames, self.received()))
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(10)
+        self.reader.join(10)
+        self.process.stdout.close()
+
+
+class TickwellSession(unittest.TestCase):
+    desktop = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def start(self, *gateway_options):
+        self.gateway = Gateway(*gateway_options)
+        self.addCleanup(self.gateway.close)
+        self.app = self.desktop.launch([PROGRAMS.tickwell])
+        self.addCleanup(self.app.terminate)
+        self.window = self.app.window("Tickwell")
+        return self.window
+
+    def enter(self, index, text):
+        """Clicks into an entry, selects what it holds and types over it."""
+        self.window.find("text", index=index).click()
+        self.window.key("ctrl+a")
+        self.window.type(text)
+        wait_until(lambda: self.window.find("text", index=index).text == text,
+                   message="entry %d did not take %r" % (index, text))
+
+    def connect(self, node="1"):
+        self.enter(ADDRESS, "127.0.0.1")
+        self.enter(PORT, self.gateway.port)
+        self.enter(NODE, node)
+        self.window.find("push button", "接続").click()
+
+    def button(self, name):
+        return self.window.find("push button", name)
+
+    def test_connect_read_apply_start_stop_disconnect_close(self):
+        window = self.start()
+        self.assertTrue(window.find("radio button", "LAN接続").checked)
+        self.assertEqual(window.find("text", index=PORT).text, "10003")
+        self.assertFalse(self.button("設定反映").enabled)
+        self.assertFalse(self.button("Start/Stop").enabled)
+
+        self.connect()
+        window.find("label", text="KX-101     ID : 3")
+        self.button("切断")
+        self.gateway.wait_received(
+            ["01MD", "01OJ", "01OH"] + ["01OI" + c for c in ("\\x20", "!", '"', "#", "$")])
+        window.find("label", text="Non-active")
+        for row in range(5):
+            self.assertTrue(window.find("check box", "DO%d 有効" % (row + 1)).showing)
+
+        self.button("設定受信").click()
+        self.gateway.wait_received(["01OJ", "01OH", "01OI\\x20", "01OI!"])
+        wait_until(lambda: self.button("設定反映").enabled)
+
+        # Output 1 on for 2.5 s, off for the 1 s it had.
+        window.find("check box", "DO1 有効").click()
+        wait_until(lambda: window.find("text", index=on_time(0)).enabled)
+        self.enter(on_time(0), "25")
+        self.button("設定反映").click()
+        box = self.app.window("tickwell")
+        box.find("label", text="設定を反映しました。")
+        self.gateway.wait_received(["01OC!\\x20", "01OT\\x20190A", "01OT!0A0A"])
+        box.key("Return")
+        wait_until(lambda: not box.showing, message="the message box stayed")
+        wait_until(lambda: self.button("切断").enabled)
+        self.desktop.screenshot(os.path.join(PROGRAMS.shots, "connected.png"), window)
+
+        self.button("Start/Stop").click()
+        window.find("label", text="Active")
+        self.gateway.wait_received(["01OL("])
+        self.button("Start/Stop").click()
+        window.find("label", text="Non-active")
+        self.gateway.wait_received(["01OL\\x20"])
+
+        self.button("切断").click()
+        self.button("接続")
+        wait_until(lambda: not window.find_all("label", text="KX-101     ID : 3"))
+        self.assertFalse(self.button("Start/Stop").enabled)
+
+        window.key("Escape")
+        self.assertEqual(self.app.wait_exit(10), 0)
+
+    def test_closing_while_the_node_is_asked_ends_within_a_second(self):
+        window = self.start("--node", "1,silent")
+        self.connect()
+        self.button("中断")
+        self.gateway.wait_received(["01MD"])
+        window.activate()
+        started = time.monotonic()
+        window.key("Escape")
+        self.assertEqual(self.app.wait_exit(10), 0)
+        took = time.monotonic() - started
+        print("ended %.2f s after Escape" % took)
+        self.assertLess(took, PROGRAMS.exit_limit)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tickwell", required=True)
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--shots", required=True, help="folder for screenshots")
+    parser.add_argument("--exit-limit", type=float, default=1.0,
+                        help="seconds the program may take to end once asked")
+    PROGRAMS, rest = parser.parse_known_args()
+    os.makedirs(PROGRAMS.shots, exist_ok=True)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
