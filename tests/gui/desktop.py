@@ -10,23 +10,28 @@ person's hands would.
     with Desktop() as desk:
         app = desk.launch(["build/ui/tickwell"])
         win = app.window("Tickwell")
+        status = win.find("label", index=0)
         win.find("push button", "接続").click()
-        wait_until(lambda: win.find("label", index=0).text == "接続済み")
+        status.wait(lambda w: w.text == "接続済み")
+        win.find("text").click()
+        win.key("ctrl+a")
+        win.type("COM3")
         desk.screenshot("/tmp/tickwell.png", win)
 
 Role names are AT-SPI's; WX_ROLES gives the one each wx control shows as.
+Entries have no accessible name: find them by role and index.
 Reads follow the program as it changes: poll them with wait_until(), which
 also gives AT-SPI its events (windows and programs coming and going).
 
 Needs Debian's python3 (/usr/bin/python3, for python3-gi) and the packages
-xvfb xdotool imagemagick dbus at-spi2-core python3-gi gir1.2-atspi-2.0.
+xvfb xdotool imagemagick dbus at-spi2-core python3-gi gir1.2-atspi-2.0, with
+fonts-noto-cjk for Japanese to show in screenshots.
 AT-SPI keeps one connection per process, so one Desktop at a time per
 process; start it once (e.g. per test module) and launch programs in it.
 """
 
 import ctypes
 import os
-import random
 import re
 import shutil
 import signal
@@ -52,8 +57,9 @@ WX_ROLES = {
     "wxTextCtrl": "text",
     "wxChoice": "combo box",
     "wxGauge": "progress bar",
-    "wxStaticBox": "panel",
+    "wxStaticBox": "panel",  # named by its label, which is also a label
     "wxDialog": "frame",
+    "wxMessageBox": "alert",
 }
 
 # Set for every program started on a Desktop.  GTK 3 loads its AT-SPI
@@ -133,11 +139,11 @@ def _matches(want, value):
 
 
 class Widget:
-    """One accessible object of a running program, read live.
+    """One accessible object of a running program.
 
-    role, name, text, enabled, ... each ask the program anew.  find() and
-    find_all() search below this widget; click() presses the pointer at its
-    centre.
+    role, name, text, enabled, ... read the program's state as it is now.
+    find() and find_all() search below this widget; click() presses the
+    pointer at its centre.
     """
 
     def __init__(self, desktop, accessible):
@@ -437,7 +443,11 @@ class Desktop:
     """A fresh Xvfb display plus its own D-Bus session, with AT-SPI on it.
 
     Use as a context manager; close() ends every program it launched, the
-    bus and the display.  `size` is the screen in pixels.
+    bus and the display.  `size` is the screen in pixels.  env is what the
+    programs get; this process takes its DISPLAY, DBUS_SESSION_BUS_ADDRESS
+    and XDG_RUNTIME_DIR too, to read their windows.  There is no window
+    manager: windows have no frames, and Window.activate() does what one
+    would do for the keyboard.
     """
 
     _open = None
@@ -500,29 +510,22 @@ class Desktop:
         Atspi.init()
 
     def _start_display(self):
-        # Our own pick of display, not -displayfd's search from :0: that
-        # search briefly takes over each running server's socket on its way
-        # up and makes programs on those displays fail to connect.
-        log_path = os.path.join(self.dir, "xvfb.log")
-        for number in random.sample(range(100, 1000), 20):
-            if (os.path.exists("/tmp/.X%d-lock" % number)
-                    or os.path.exists("/tmp/.X11-unix/X%d" % number)):
-                continue
-            read_fd, write_fd = os.pipe()
-            with open(log_path, "wb") as log:
-                server = self._spawn(
-                    ["Xvfb", ":%d" % number, "-displayfd", str(write_fd),
-                     "-nolisten", "tcp", "-screen", "0",
-                     "%dx%dx24" % self.size],
-                    pass_fds=(write_fd,), stdout=log, stderr=log)
-            os.close(write_fd)
-            with os.fdopen(read_fd) as pipe:
-                ready = pipe.readline().strip()  # written once it listens
-            if ready == str(number):
-                return ready
-            server.wait()  # lost the number to another server: next one
-            self._processes.remove(server)
-        raise RuntimeError("Xvfb did not start:\n" + self._read("xvfb.log"))
+        # -displayfd: the server picks a free display and says which once it
+        # listens.  -noreset: by default it resets whenever its last client
+        # leaves (an xdotool call, say) and turns away whoever connects then.
+        read_fd, write_fd = os.pipe()
+        with open(os.path.join(self.dir, "xvfb.log"), "wb") as log:
+            self._spawn(["Xvfb", "-displayfd", str(write_fd), "-noreset",
+                         "-nolisten", "tcp", "-screen", "0",
+                         "%dx%dx24" % self.size],
+                        pass_fds=(write_fd,), stdout=log, stderr=log)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start:\n"
+                               + self._read("xvfb.log"))
+        return number
 
     def _read(self, name):
         with open(os.path.join(self.dir, name), errors="replace") as f:
@@ -533,7 +536,11 @@ class Desktop:
         return self.env["DISPLAY"]
 
     def launch(self, argv, env=None, cwd=None):
-        """Start a program on this display; env entries are added to ours."""
+        """Start a program on this display; env entries are added to ours.
+
+        Its windows are found by process id, so argv[0] must be the program
+        itself (a wrapper script should exec it).
+        """
         log_path = os.path.join(self.dir, "app-%d.log" % len(self.apps))
         with open(log_path, "wb") as log:
             process = self._spawn(list(argv), env={**self.env, **(env or {})},
@@ -584,6 +591,10 @@ class Desktop:
     def type(self, text, delay_ms=30):
         """Type text, any Unicode (Japanese too), into the focused widget."""
         self.xdotool("type", "--delay", delay_ms, "--", text)
+
+    def move(self, x, y):
+        """Move the pointer to screen position (x, y)."""
+        self.xdotool("mousemove", x, y)
 
     def click(self, x, y, button=1):
         """Move the pointer to screen position (x, y) and click there."""
