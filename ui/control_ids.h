@@ -6,7 +6,6 @@ namespace tickwell {
 
 inline constexpr int kDialogTemplateId = 102;
 inline constexpr int kIconId = 128;
-inline constexpr int kSocketStartupFailedStringId = 103;
 
 // Controls of the main dialog.
 enum ControlId : int {

@@ -7,7 +7,7 @@ inline constexpr int kKeyEscape = 0x1B;
 
 // A keyboard message on its way to a control of the dialog.
 struct Message {
-  enum class Type { kKeyDown, kKeyUp, kChar };
+  enum class Type { kKeyDown };
   Type type;
   int key;
   int control_id;  // the control with the focus, 0 for the dialog itself
