@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "link/link_errors.h"
 #include "tests/dialog/dialog_harness.h"
 
@@ -176,13 +174,10 @@ TEST(Connect, OverUsbThroughTheGatewaysSerialPort) {
 TEST(Connect, ModelWithoutOutputsIsRefusedAfterTheLinkIsClosed) {
   DialogHarness h({Node(1, 2)});
   h.Start();
-  std::atomic<int> state_at_box{-1};
-  h.ui().OnMessageBox(
-      [&](const std::string&) { state_at_box = static_cast<int>(h.link().state()); });
   h.ConnectLan();
   ASSERT_TRUE(h.WaitBoxes(1));
   EXPECT_EQ(h.ui().MessageBoxes().back(), "自動ONOFF機能に対応していないモデルです。");
-  EXPECT_EQ(state_at_box, static_cast<int>(LinkState::kClosed));
+  EXPECT_EQ(h.StateAtLastBox(), LinkState::kClosed);
   ASSERT_TRUE(h.WaitDisconnected());
   EXPECT_EQ(h.ui().State(kIdModelLabel).text, "");
   EXPECT_EQ(h.sim().Received(), std::vector<std::string>{"01MD"});
@@ -236,13 +231,10 @@ TEST(Connect, NodeThatNeverAnswersTimesOutAfterTheLinkIsClosed) {
   DialogHarness h;
   h.Start();
   h.sim().SetSilent(1, true);
-  std::atomic<int> state_at_box{-1};
-  h.ui().OnMessageBox(
-      [&](const std::string&) { state_at_box = static_cast<int>(h.link().state()); });
   h.ConnectLan();
   ASSERT_TRUE(h.WaitBoxes(1));
   EXPECT_EQ(h.ui().MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
-  EXPECT_EQ(state_at_box, static_cast<int>(LinkState::kClosed));
+  EXPECT_EQ(h.StateAtLastBox(), LinkState::kClosed);
   ASSERT_TRUE(h.WaitDisconnected());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ class DialogHarness {
     if (sim_.Start() != 0) {
       throw std::runtime_error("simulator did not start");
     }
+    ui_.OnMessageBox([this](const std::string&) { state_at_last_box_ = link_.state(); });
     dialog_ = std::make_unique<CTickwellDlg>(ui_, link_, devices_);
     ui_thread_ = std::thread([this] { dialog_->DoModal(); });
     ui_.Sync();
@@ -72,6 +74,9 @@ class DialogHarness {
   }
   bool WaitSettingsButtons() { return Settled() && ui_.State(kIdConnect).enabled; }
 
+  // The link's state while the latest message box was shown.
+  LinkState StateAtLastBox() const { return state_at_last_box_; }
+
   sim::Simulator& sim() { return sim_; }
   GatewayLink& link() { return link_; }
   FakeDevices& devices() { return devices_; }
@@ -94,6 +99,7 @@ class DialogHarness {
   kit::memory::MemoryBackend ui_;
   std::unique_ptr<CTickwellDlg> dialog_;
   std::thread ui_thread_;
+  std::atomic<LinkState> state_at_last_box_{LinkState::kStopping};
 };
 
 }  // namespace tickwell::test
