@@ -2,6 +2,9 @@
 # make run:  build, start the simulated gateway and open Tickwell beside it.
 BUILD ?= build
 SANITIZER ?=
+BUILD_TYPE ?= RelWithDebInfo
+# CI turns warnings into errors; a user's compiler may warn of something new.
+WERROR ?= OFF
 JOBS ?= $(shell nproc)
 
 # ThreadSanitizer cannot map its shadow memory with address space randomisation on some kernels.
@@ -17,7 +20,8 @@ deps:
 	@tools/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -DTICKWELL_SANITIZER=$(SANITIZER)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTICKWELL_SANITIZER=$(SANITIZER) \
+	  -DTICKWELL_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
