@@ -24,8 +24,8 @@ Reads follow the program as it changes: poll them with wait_until(), which
 also gives AT-SPI its events (windows and programs coming and going).
 
 Needs Debian's python3 (/usr/bin/python3, for python3-gi) and the packages
-xvfb xdotool imagemagick dbus at-spi2-core python3-gi gir1.2-atspi-2.0, with
-fonts-noto-cjk for Japanese to show in screenshots.
+xvfb xdotool imagemagick dbus at-spi2-core python3-gi gir1.2-atspi-2.0
+python3-xlib, with fonts-noto-cjk for Japanese to show in screenshots.
 AT-SPI keeps one connection per process, so one Desktop at a time per
 process; start it once (e.g. per test module) and launch programs in it.
 """
@@ -48,6 +48,13 @@ except (ImportError, ValueError) as error:  # pragma: no cover - set-up fault
     raise ImportError(
         "desktop.py needs python3-gi and gir1.2-atspi-2.0; run it with "
         "Debian's /usr/bin/python3: %s" % error) from error
+
+try:
+    import Xlib.display
+    import Xlib.protocol.event
+    from Xlib import X
+except ImportError as error:  # pragma: no cover - set-up fault
+    raise ImportError("desktop.py needs python3-xlib: %s" % error) from error
 
 WX_ROLES = {
     "wxStaticText": "label",
@@ -341,6 +348,12 @@ class Window(Widget):
                        message="window %r never got the focus" % self.title)
         return self
 
+    def close(self):
+        """Ask the window to close, as a window manager's close box does: a
+        WM_DELETE_WINDOW message.  A window that does not take that message
+        would be killed by a window manager instead, so that raises here."""
+        self.desktop.send_delete_window(self.xid())
+
     def key(self, *keys, delay_ms=30):
         """Desktop.key() into this window, giving it the keyboard first."""
         self.activate()
@@ -447,7 +460,7 @@ class Desktop:
     programs get; this process takes its DISPLAY, DBUS_SESSION_BUS_ADDRESS
     and XDG_RUNTIME_DIR too, to read their windows.  There is no window
     manager: windows have no frames, and Window.activate() does what one
-    would do for the keyboard.
+    would do for the keyboard, Window.close() what its close box does.
     """
 
     _open = None
@@ -591,6 +604,23 @@ class Desktop:
     def type(self, text, delay_ms=30):
         """Type text, any Unicode (Japanese too), into the focused widget."""
         self.xdotool("type", "--delay", delay_ms, "--", text)
+
+    def send_delete_window(self, xid):
+        """Send the window manager's close request to X window xid."""
+        display = Xlib.display.Display(self.display)
+        try:
+            window = display.create_resource_object("window", int(xid))
+            delete = display.intern_atom("WM_DELETE_WINDOW")
+            if delete not in (window.get_wm_protocols() or []):
+                raise RuntimeError("window %s does not take WM_DELETE_WINDOW"
+                                   % xid)
+            message = Xlib.protocol.event.ClientMessage(
+                window=window, client_type=display.intern_atom("WM_PROTOCOLS"),
+                data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            window.send_event(message, event_mask=X.NoEventMask)
+            display.flush()
+        finally:
+            display.close()
 
     def move(self, x, y):
         """Move the pointer to screen position (x, y)."""

@@ -96,6 +96,36 @@ class TickwellSession(unittest.TestCase):
     def button(self, name):
         return self.window.find("push button", name)
 
+    def disturbances(self):
+        """What shows, while disconnected, that a key did something; empty when nothing did."""
+        if self.app.process.poll() is not None:
+            return ["the program ended"]
+        found = []
+        if [w.name for w in self.app.windows() if w.showing] != ["Tickwell"]:
+            found.append("another window showed")
+        if not self.window.find_all("push button", "接続"):
+            found.append("the dialog began to connect")
+        if self.gateway.received():
+            found.append("the gateway received %r" % self.gateway.received())
+        return found
+
+    def assert_tab_undisturbed(self, reaches, after):
+        """Presses Tab and waits until the focus reaches `reaches`: the keys before it have been
+        handled then, and they must have changed nothing.  The window has the keyboard already,
+        and may be gone if the keys ended it."""
+        self.desktop.key("Tab")
+        wait_until(lambda: reaches.focused or self.disturbances(),
+                   message="Tab after %s did not reach %r" % (after, reaches))
+        self.assertEqual(self.disturbances(), [], "after " + after)
+
+    def assert_ends_in_time(self, request, what):
+        started = time.monotonic()
+        request()
+        self.assertEqual(self.app.wait_exit(10), 0)
+        took = time.monotonic() - started
+        print("ended %.2f s after %s" % (took, what))
+        self.assertLess(took, PROGRAMS.exit_limit)
+
     def test_connect_read_apply_start_stop_disconnect_close(self):
         window = self.start()
         self.assertTrue(window.find("radio button", "LAN接続").checked)
@@ -103,7 +133,23 @@ class TickwellSession(unittest.TestCase):
         self.assertFalse(self.button("設定反映").enabled)
         self.assertFalse(self.button("Start/Stop").enabled)
 
-        self.connect()
+        # Enter does nothing, neither in an edit with every connection field valid nor on a
+        # focused button; Space presses the button.
+        self.enter(ADDRESS, "127.0.0.1")
+        self.enter(PORT, self.gateway.port)
+        self.enter(NODE, "1")
+        node, lan = window.find("text", index=NODE), window.find("radio button", "LAN接続")
+        connect = self.button("接続")
+        window.key("Return", "KP_Enter")
+        self.assert_tab_undisturbed(reaches=lan, after="Enter in the node edit")
+        # Once more a step later: GTK presses a button it activates only after a short delay.
+        window.find("text", index=PORT).click()
+        self.assert_tab_undisturbed(reaches=connect, after="Enter in the node edit")
+        window.key("Return", "KP_Enter")
+        self.assert_tab_undisturbed(reaches=node, after="Enter on the focused 接続 button")
+        window.key("shift+Tab")
+        connect.wait(lambda w: w.focused)
+        window.key("space")
         window.find("label", text="KX-101     ID : 3")
         self.button("切断")
         self.gateway.wait_received(
@@ -150,12 +196,16 @@ class TickwellSession(unittest.TestCase):
         self.button("中断")
         self.gateway.wait_received(["01MD"])
         window.activate()
-        started = time.monotonic()
-        window.key("Escape")
-        self.assertEqual(self.app.wait_exit(10), 0)
-        took = time.monotonic() - started
-        print("ended %.2f s after Escape" % took)
-        self.assertLess(took, PROGRAMS.exit_limit)
+        self.assert_ends_in_time(lambda: self.desktop.key("Escape"), "Escape")
+
+    def test_the_close_box_ends_the_dialog_connected_or_not(self):
+        window = self.start()
+        self.assert_ends_in_time(window.close, "the close box, disconnected")
+
+        window = self.start()
+        self.connect()
+        self.button("切断")
+        self.assert_ends_in_time(window.close, "the close box, connected")
 
 
 if __name__ == "__main__":
