@@ -1,5 +1,6 @@
 #include "sim/log_writer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,7 +27,8 @@ bool WriteAll(int fd, std::string_view text) {
 }  // namespace
 
 LogWriter::LogWriter(int fd)
-    : backlog_(std::make_shared<Backlog>()), thread_(&LogWriter::Drain, fd, backlog_) {}
+    : backlog_(std::make_shared<Backlog>(Fd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)))),
+      thread_(&LogWriter::Drain, backlog_) {}
 
 LogWriter::~LogWriter() {
   std::unique_lock lock(backlog_->mutex);
@@ -58,7 +60,7 @@ void LogWriter::Write(std::string_view line) {
   backlog_->changed.notify_all();
 }
 
-void LogWriter::Drain(int fd, const std::shared_ptr<Backlog>& backlog) {
+void LogWriter::Drain(const std::shared_ptr<Backlog>& backlog) {
   std::unique_lock lock(backlog->mutex);
   while (!backlog->reader_gone) {
     backlog->changed.wait(
@@ -71,7 +73,7 @@ void LogWriter::Drain(int fd, const std::shared_ptr<Backlog>& backlog) {
       text += "dropped " + std::to_string(dropped) + " lines\n";
     }
     lock.unlock();
-    const bool written = WriteAll(fd, text);
+    const bool written = WriteAll(backlog->fd.get(), text);
     lock.lock();
     backlog->reader_gone = !written;
   }

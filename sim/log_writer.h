@@ -12,6 +12,8 @@
 #include <string_view>
 #include <thread>
 
+#include "sim/fd.h"
+
 namespace tickwell::sim {
 
 // Past this backlog, lines are dropped and a line "dropped N lines" stands in their place.
@@ -22,6 +24,7 @@ inline constexpr std::chrono::seconds kLogFinishWait{1};
 
 class LogWriter {
  public:
+  // Writes to a copy of fd, which the thread holds for as long as it runs.
   explicit LogWriter(int fd);
   // Writes the backlog; a stuck reader gets up to kLogFinishWait.
   ~LogWriter();
@@ -34,6 +37,7 @@ class LogWriter {
  private:
   // Shared with the thread, which outlives the writer when its reader is stuck.
   struct Backlog {
+    Fd fd;
     std::mutex mutex;
     std::condition_variable changed;
     std::string lines;
@@ -43,7 +47,7 @@ class LogWriter {
     bool finished = false;
   };
 
-  static void Drain(int fd, const std::shared_ptr<Backlog>& backlog);
+  static void Drain(const std::shared_ptr<Backlog>& backlog);
 
   std::shared_ptr<Backlog> backlog_;
   std::thread thread_;
