@@ -18,8 +18,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Megabytes of replies fill the kernel's buffers before the simulator's own: a sanitizer build on
+// a loaded machine takes many seconds to get there.
+constexpr auto kFloodWait = 60s;
+
 // Sends commands without reading a byte until the simulator drops the connection; false when it
-// has not done so after limit bytes or kArrivalWait.
+// has not done so after limit bytes or kFloodWait.
 bool DroppedWhileFlooding(uint16_t port, size_t limit) {
   Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   const int small = 4096;  // so that the replies back up soon
@@ -36,7 +40,7 @@ bool DroppedWhileFlooding(uint16_t port, size_t limit) {
   for (int i = 0; i < 1000; ++i) {
     commands += Frame("01MD");
   }
-  const auto deadline = std::chrono::steady_clock::now() + kArrivalWait;
+  const auto deadline = std::chrono::steady_clock::now() + kFloodWait;
   size_t offset = 0;
   for (size_t sent = 0; sent < limit && std::chrono::steady_clock::now() < deadline;) {
     pollfd polled{fd.get(), POLLOUT, 0};

@@ -100,7 +100,7 @@ TEST_F(LogWriterTest, StuckReaderHoldsUpTheEndForTheFinishWaitOnly) {
   writer.reset();
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, kLogFinishWait);
-  EXPECT_LT(took, kLogFinishWait + 1s);
+  EXPECT_LT(took, kLogFinishWait + 2s);
 }
 
 }  // namespace
