@@ -19,6 +19,10 @@ Gateway::Gateway(const std::vector<NodeConfig>& nodes) {
 std::optional<Reply> Gateway::Handle(const std::string& frame) {
   std::lock_guard lock(mutex_);
   received_.push_back(frame);
+  if (received_.size() > kReceivedFramesKept) {
+    received_.pop_front();
+  }
+  ++received_count_;
   received_changed_.notify_all();
   const auto address = ParseHexDigits(std::string_view(frame).substr(0, 2), HexCase::kUpperOnly);
   const auto node = address ? nodes_.find(*address) : nodes_.end();
@@ -110,17 +114,18 @@ bool Gateway::CountReply() {
 
 std::vector<std::string> Gateway::Received() const {
   std::lock_guard lock(mutex_);
-  return received_;
+  return {received_.begin(), received_.end()};
 }
 
 void Gateway::ClearReceived() {
   std::lock_guard lock(mutex_);
   received_.clear();
+  received_count_ = 0;
 }
 
 bool Gateway::WaitForReceived(size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(mutex_);
-  return received_changed_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
+  return received_changed_.wait_for(lock, timeout, [&] { return received_count_ >= count; });
 }
 
 }  // namespace tickwell::sim

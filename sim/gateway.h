@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -55,8 +56,9 @@ class Gateway {
   std::map<int, Node> nodes_;
   std::vector<Injection> injections_;
   std::string greeting_;
-  int replies_before_close_ = 0;  // 0: no close pending
-  std::vector<std::string> received_;
+  int replies_before_close_ = 0;      // 0: no close pending
+  std::deque<std::string> received_;  // the latest kReceivedFramesKept
+  size_t received_count_ = 0;         // since the start or the last clear
 };
 
 }  // namespace tickwell::sim

@@ -1,5 +1,6 @@
 // tickwell-sim: a simulated gateway for trying Tickwell without hardware.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -8,19 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/log_writer.h"
 #include "sim/options.h"
 #include "sim/simulator.h"
 
 namespace {
 
+using tickwell::sim::LogWriter;
 using tickwell::sim::NodeSetup;
 using tickwell::sim::ProgramOptions;
-
-// Scripts read this output through a pipe, so every line goes out at once.
-void PrintLine(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
 
 std::string Endpoint(const std::string& host, uint16_t port) {
   const bool ipv6 = host.find(':') != std::string::npos;
@@ -53,18 +50,21 @@ int Serve(const ProgramOptions& options) {
   // A reader that closes the output pipe must not end the simulator.
   signal(SIGPIPE, SIG_IGN);
 
-  // Held until the start-up lines are out, so that frame lines never come first.
-  std::mutex output;
-  std::unique_lock start_up(output);
+  // Scripts read the output through a pipe: each line goes out at once, and a script that stops
+  // reading must not stop the serving.
+  LogWriter output(STDOUT_FILENO);
+  // Held until the start-up lines are written, so that frame lines never come first.
+  std::mutex start_up_mutex;
+  std::unique_lock start_up(start_up_mutex);
 
   tickwell::sim::SimulatorOptions simulator_options{
       .listen_host = options.host,
       .listen_port = options.port,
       .pty = options.pty,
       .log =
-          [&output](const std::string& line) {
-            std::lock_guard lock(output);
-            PrintLine(line);
+          [&](const std::string& line) {
+            std::lock_guard lock(start_up_mutex);
+            output.Write(line);
           },
   };
   for (const NodeSetup& node : options.nodes) {
@@ -84,12 +84,12 @@ int Serve(const ProgramOptions& options) {
                  std::strerror(error));
     return 1;
   }
-  PrintLine("listening on " + Endpoint(options.host, simulator.port()));
+  output.Write("listening on " + Endpoint(options.host, simulator.port()));
   if (options.pty) {
-    PrintLine("pty " + simulator.pty_path());
+    output.Write("pty " + simulator.pty_path());
   }
   for (const NodeSetup& node : options.nodes) {
-    PrintLine(NodeLine(node));
+    output.Write(NodeLine(node));
   }
   start_up.unlock();
 

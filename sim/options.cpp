@@ -40,7 +40,9 @@ TCP and, when asked, over a pty, until SIGINT or SIGTERM.
 
 Output: "listening on HOST:PORT", then "pty PATH" with --pty, a line per node,
 then a line per frame: "rx" received, "tx" sent, without the end byte, bytes
-other than visible ASCII as \xNN.
+other than visible ASCII as \xNN. Output that is not read is not waited for:
+past a backlog of 64 KiB, lines are dropped and "dropped N lines" stands in
+their place.
 Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot listen, 2 for bad
 options.
 )";

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "sim/gateway.h"
@@ -92,14 +93,21 @@ void Server::Post(Action action) {
 void Server::Run() {
   while (!stopping_) {
     RunActions();
-    std::vector<pollfd> polled = {{wake_read_.get(), POLLIN, 0}, {listener_.get(), POLLIN, 0}};
+    const auto now = Clock::now();
+    // While resting, the listener is left out: poll skips a negative descriptor.
+    const int listener = now >= accept_resumes_ ? listener_.get() : -1;
+    std::vector<pollfd> polled = {{wake_read_.get(), POLLIN, 0}, {listener, POLLIN, 0}};
     std::vector<ConnectionId> ids;
     for (const auto& [id, connection] : connections_) {
-      const short events = connection.output.empty() ? POLLIN : POLLIN | POLLOUT;
+      // Hang-ups and errors are reported without being asked for.
+      short events = connection.peer_done ? 0 : POLLIN;
+      if (!connection.output.empty()) {
+        events |= POLLOUT;
+      }
       polled.push_back({connection.fd.get(), events, 0});
       ids.push_back(id);
     }
-    if (::poll(polled.data(), polled.size(), PollTimeout()) < 0) {
+    if (::poll(polled.data(), polled.size(), PollTimeout(now)) < 0) {
       continue;  // EINTR; the sets are rebuilt anyway
     }
     if (polled[0].revents != 0) {
@@ -123,11 +131,18 @@ void Server::Run() {
   }
 }
 
-int Server::PollTimeout() const {
-  if (pending_.empty()) {
+int Server::PollTimeout(Clock::time_point now) const {
+  auto next = Clock::time_point::max();
+  if (!pending_.empty()) {
+    next = pending_.begin()->first;
+  }
+  if (accept_resumes_ > now) {
+    next = std::min(next, accept_resumes_);
+  }
+  if (next == Clock::time_point::max()) {
     return -1;
   }
-  const auto wait = pending_.begin()->first - Clock::now();
+  const auto wait = next - now;
   if (wait <= Clock::duration::zero()) {
     return 0;
   }
@@ -161,6 +176,11 @@ void Server::Accept() {
   while (true) {
     Fd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!client) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // The client stays in the backlog, and the listener stays readable: polling it until a
+        // descriptor frees would spin.
+        accept_resumes_ = Clock::now() + kAcceptRetry;
+      }
       return;  // none left, or a client that went away before it was taken
     }
     // Each reply is one small write that should leave at once, as from a real gateway.
@@ -180,26 +200,38 @@ void Server::Read(ConnectionId id) {
   if (found == connections_.end()) {
     return;
   }
+  Connection& connection = found->second;
+  if (connection.peer_done) {
+    connections_.erase(found);  // a hang-up or an error: nobody is left to take the replies
+    return;
+  }
   char buffer[4096];
-  const ssize_t n = ::read(found->second.fd.get(), buffer, sizeof buffer);
+  const ssize_t n = ::read(connection.fd.get(), buffer, sizeof buffer);
   if (n < 0 && WouldBlock(errno)) {
     return;
   }
-  if (n <= 0) {
+  if (n < 0) {
     connections_.erase(found);
     return;
   }
-  for (const std::string& frame : found->second.reader.Feed({buffer, static_cast<size_t>(n)})) {
-    HandleFrame(id, frame);
+  if (n == 0) {
+    // A client that has only shut its sending side still waits for its replies.
+    connection.peer_done = true;
+    Flush(id);
+    return;
+  }
+  for (const std::string& frame : connection.reader.Feed({buffer, static_cast<size_t>(n)})) {
+    HandleFrame(id, connection, frame);
   }
 }
 
-void Server::HandleFrame(ConnectionId id, const std::string& frame) {
+void Server::HandleFrame(ConnectionId id, Connection& connection, const std::string& frame) {
   if (log_) {
     log_("rx " + LogText(frame));
   }
   auto reply = gateway_.Handle(frame);
   if (reply) {
+    ++connection.replies_due;
     pending_.emplace(Clock::now() + reply->delay, PendingReply{id, std::move(reply->frame)});
   }
 }
@@ -212,6 +244,7 @@ void Server::SendDueReplies() {
     if (found == connections_.end()) {
       continue;  // the client has gone
     }
+    --found->second.replies_due;
     std::vector<std::string> pieces = gateway_.InjectionBytes();
     pieces.push_back(reply.frame);
     if (found->second.tcp && gateway_.CountReply()) {
@@ -226,11 +259,20 @@ void Server::Send(ConnectionId id, const std::vector<std::string>& pieces) {
   if (found == connections_.end()) {
     return;
   }
+  Connection& connection = found->second;
   for (const std::string& piece : pieces) {
+    // A peer that has taken everything gets a piece whole, however long.
+    if (!connection.output.empty() && connection.output.size() + piece.size() > kMaxOutputBytes) {
+      if (connection.tcp) {
+        connections_.erase(found);
+        return;
+      }
+      continue;  // the pty
+    }
     if (log_) {
       log_("tx " + LogText(piece));
     }
-    found->second.output += piece;
+    connection.output += piece;
   }
   Flush(id);
 }
@@ -255,7 +297,7 @@ void Server::Flush(ConnectionId id) {
     }
     connection.output.erase(0, static_cast<size_t>(n));
   }
-  if (connection.close_when_sent) {
+  if (connection.close_when_sent || (connection.peer_done && connection.replies_due == 0)) {
     connections_.erase(found);
   }
 }

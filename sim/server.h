@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,6 +19,13 @@
 namespace tickwell::sim {
 
 class Gateway;
+
+// Replies a TCP client has not taken yet, past which it is dropped; on the pty, where nobody need
+// be listening, further replies are lost as on an unread serial line.
+inline constexpr size_t kMaxOutputBytes = 64 * 1024;
+
+// Out of descriptors, a client waits in the backlog; the listener rests this long between tries.
+inline constexpr std::chrono::milliseconds kAcceptRetry{100};
 
 class Server {
  public:
@@ -44,7 +52,9 @@ class Server {
     Fd fd;  // a TCP client, or the pty master
     bool tcp = true;
     FrameReader reader{};
-    std::string output{};  // what the peer has not taken yet
+    std::string output{};    // what the peer has not taken yet
+    int replies_due = 0;     // in pending_
+    bool peer_done = false;  // it sent its last byte; closed once its replies are out
     bool close_when_sent = false;
   };
   struct PendingReply {
@@ -57,11 +67,11 @@ class Server {
   };
 
   void Run();
-  int PollTimeout() const;
+  int PollTimeout(Clock::time_point now) const;
   void RunActions();
   void Accept();
   void Read(ConnectionId id);
-  void HandleFrame(ConnectionId id, const std::string& frame);
+  void HandleFrame(ConnectionId id, Connection& connection, const std::string& frame);
   void SendDueReplies();
   void Send(ConnectionId id, const std::vector<std::string>& pieces);
   void Flush(ConnectionId id);
@@ -82,6 +92,7 @@ class Server {
   std::map<ConnectionId, Connection> connections_;
   ConnectionId next_id_ = 0;
   std::multimap<Clock::time_point, PendingReply> pending_;  // equal times keep their order
+  Clock::time_point accept_resumes_{};
 
   std::mutex actions_mutex_;
   std::vector<Action> actions_;

@@ -60,9 +60,10 @@ class Simulator {
   void CloseAfterReplies(int n);
   void CloseConnections();  // every TCP client
 
-  // Complete frames received, in order, without their end byte.
+  // The latest kReceivedFramesKept complete frames received, in order, without their end byte.
   std::vector<std::string> Received() const;
   void ClearReceived();
+  // True once count frames have come since the start or the last clear, kept or not.
   bool WaitForReceived(size_t count, std::chrono::milliseconds timeout) const;
 
  private:

@@ -1,11 +1,15 @@
 // Plain values that describe the simulated nodes and the faults the gateway can inject.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 namespace tickwell::sim {
 
 inline constexpr int kChannelCount = 5;
+
+// How many of the latest received frames the simulator keeps for inspection.
+inline constexpr size_t kReceivedFramesKept = 256;
 
 struct ChannelState {
   int enabled = 0;  // non-zero: the output takes part in the cycling

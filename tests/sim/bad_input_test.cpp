@@ -87,5 +87,20 @@ TEST_F(BadInputTest, ReceivedKeepsEveryFrameInOrder) {
   EXPECT_EQ(simulator_.Received(), (std::vector<std::string>{"0AMD"}));
 }
 
+TEST_F(BadInputTest, ReceivedKeepsOnlyTheLatestFrames) {
+  // Numbers as frames: unknown nodes, so no replies to wait for.
+  const size_t total = kReceivedFramesKept * 40;
+  std::string bytes;
+  for (size_t i = 0; i < total; ++i) {
+    bytes += Frame(std::to_string(i));
+  }
+  peer_->Send(bytes);
+  ASSERT_TRUE(simulator_.WaitForReceived(total, kArrivalWait));
+  const std::vector<std::string> kept = simulator_.Received();
+  ASSERT_EQ(kept.size(), kReceivedFramesKept);
+  EXPECT_EQ(kept.front(), std::to_string(total - kReceivedFramesKept));
+  EXPECT_EQ(kept.back(), std::to_string(total - 1));
+}
+
 }  // namespace
 }  // namespace tickwell::sim::test

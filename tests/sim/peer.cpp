@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -45,10 +46,12 @@ void Peer::Send(std::string_view bytes) {
 }
 
 bool Peer::Fill(std::chrono::steady_clock::time_point deadline) {
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  // Past the deadline, what has already come is still taken.
+  const auto left = std::max(
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
+      std::chrono::milliseconds(0));
   pollfd polled{fd_.get(), POLLIN, 0};
-  if (left.count() <= 0 || ::poll(&polled, 1, static_cast<int>(left.count())) <= 0) {
+  if (::poll(&polled, 1, static_cast<int>(left.count())) <= 0) {
     return false;
   }
   char buffer[4096];
@@ -60,8 +63,8 @@ bool Peer::Fill(std::chrono::steady_clock::time_point deadline) {
   return true;
 }
 
-std::string Peer::ReadFrame() {
-  const auto deadline = std::chrono::steady_clock::now() + kArrivalWait;
+std::string Peer::ReadFrame(std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
   size_t end = buffered_.find(kEndByte);
   while (end == std::string::npos) {
     if (!Fill(deadline)) {
@@ -97,6 +100,10 @@ void Peer::Abort() {
   const linger reset{.l_onoff = 1, .l_linger = 0};
   ::setsockopt(fd_.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   fd_.Reset();
+}
+
+void Peer::ShutdownSending() {
+  EXPECT_EQ(::shutdown(fd_.get(), SHUT_WR), 0) << std::strerror(errno);
 }
 
 }  // namespace tickwell::sim::test

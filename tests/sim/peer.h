@@ -22,14 +22,16 @@ class Peer {
   static Peer Pty(const std::string& path);
 
   void Send(std::string_view bytes);
-  // The bytes up to and including the next end byte; empty when none comes.
-  std::string ReadFrame();
+  // The bytes up to and including the next end byte; empty when none comes within wait.
+  std::string ReadFrame(std::chrono::milliseconds wait = kArrivalWait);
   // Sends body as a frame and reads the next frame.
   std::string Ask(std::string_view body);
   // True once the simulator has closed the connection (bytes before that are skipped).
   bool ClosedByPeer();
   // Closes with a reset instead of an orderly close.
   void Abort();
+  // Shuts the sending side only: the simulator reads the end of the stream.
+  void ShutdownSending();
 
  private:
   Peer(Fd fd, bool socket) : fd_(std::move(fd)), socket_(socket) {}

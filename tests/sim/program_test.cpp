@@ -6,20 +6,27 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 
 #include "sim/fd.h"
+#include "tests/sim/cpu_time.h"
 #include "tests/sim/peer.h"
 
 extern char** environ;
 
 namespace tickwell::sim::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class Program {
  public:
@@ -68,6 +75,25 @@ class Program {
   }
 
   void Signal(int number) { ::kill(pid_, number); }
+
+  std::chrono::nanoseconds CpuTime() const { return test::CpuTime(pid_); }
+
+  // Lowers the program's descriptor limit so that it can open exactly one more.
+  void LeaveOneDescriptorFree() {
+    std::set<int> open;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd")) {
+      open.insert(std::stoi(entry.path().filename().string()));
+    }
+    int free = 0;
+    while (open.contains(free)) {
+      ++free;
+    }
+    rlimit limit{};
+    ASSERT_EQ(::prlimit(pid_, RLIMIT_NOFILE, nullptr, &limit), 0);
+    limit.rlim_cur = static_cast<rlim_t>(free) + 1;
+    ASSERT_EQ(::prlimit(pid_, RLIMIT_NOFILE, &limit, nullptr), 0);
+  }
 
   // The exit status, or -1 when the program does not end by itself.
   int Wait() {
@@ -216,6 +242,58 @@ TEST(ProgramTest, ServesAPtyUntilInterrupted) {
 
   program.Signal(SIGINT);
   EXPECT_EQ(program.Wait(), 0);
+}
+
+TEST(ProgramTest, OutOfDescriptorsAWaitingClientCostsNoCpuAndTheOthersAreServed) {
+  Program program({"--listen", "127.0.0.1:0"});
+  const uint16_t port = ListeningPort(program.ReadLine());
+  ASSERT_NE(port, 0);
+  ASSERT_EQ(program.ReadLine(), "node 1: model 1, ID 3");
+  program.LeaveOneDescriptorFree();
+  std::optional<Peer> first = Peer::Tcp(port);
+  ASSERT_EQ(first->Ask("01MD"), Frame("01md,!"));  // it has the last descriptor
+  Peer waiting = Peer::Tcp(port);                  // the kernel completes it in the backlog
+  waiting.Send(Frame("01OJ"));
+
+  const auto cpu_before = program.CpuTime();
+  std::this_thread::sleep_for(1s);
+  EXPECT_LT(program.CpuTime() - cpu_before, 100ms);
+  EXPECT_EQ(first->Ask("01MD"), Frame("01md,!"));
+  EXPECT_EQ(waiting.ReadFrame(0ms), "");
+
+  first.reset();
+  EXPECT_EQ(waiting.ReadFrame(), Frame("01oj "));
+}
+
+// Asks the default node count times, in rounds, reading every answer.
+void AskMany(Peer& peer, int count) {
+  constexpr int kRound = 1000;
+  std::string round;
+  for (int i = 0; i < kRound; ++i) {
+    round += Frame("01MD");
+  }
+  for (int asked = 0; asked < count; asked += kRound) {
+    peer.Send(round);
+    for (int i = 0; i < kRound; ++i) {
+      ASSERT_EQ(peer.ReadFrame(), Frame("01md,!")) << asked + i << " answered";
+    }
+  }
+}
+
+TEST(ProgramTest, UnreadOutputHoldsUpNoClient) {
+  Program program({"--listen", "127.0.0.1:0"});
+  const uint16_t port = ListeningPort(program.ReadLine());
+  ASSERT_NE(port, 0);
+  ASSERT_EQ(program.ReadLine(), "node 1: model 1, ID 3");
+  Peer peer = Peer::Tcp(port);
+  // Several times the log lines that the pipe and the program's backlog hold.
+  constexpr int kQuestions = 30'000;
+  AskMany(peer, kQuestions);
+
+  program.Signal(SIGTERM);
+  const std::string output = program.RestOfOutput();
+  EXPECT_EQ(program.Wait(), 0);
+  EXPECT_NE(output.find("\ndropped "), std::string::npos);
 }
 
 TEST(ProgramTest, PortInUseEndsWithStatus1) {

@@ -1,6 +1,7 @@
 // The simulator served through a real pty, next to TCP.
 #include <gtest/gtest.h>
 
+#include "sim/server.h"
 #include "sim/simulator.h"
 #include "tests/sim/peer.h"
 
@@ -49,6 +50,25 @@ TEST_F(PtyTest, ClientCanCloseAndOpenThePtyAgain) {
     ASSERT_EQ(serial.Ask("01MD"), Frame("01md,!"));
   }
   Peer serial = Peer::Pty(simulator_.pty_path());
+  EXPECT_EQ(serial.Ask("01OJ"), Frame("01oj "));
+}
+
+TEST_F(PtyTest, RepliesNobodyReadsAreLostButThePtyStays) {
+  Peer serial = Peer::Pty(simulator_.pty_path());
+  ASSERT_EQ(serial.ReadFrame(), Frame("00gq!"));
+  // Replies for several times what the simulator and the pty hold.
+  const size_t commands = 8 * kMaxOutputBytes / Frame("01md,!").size();
+  std::string flood;
+  for (size_t i = 0; i < commands; ++i) {
+    flood += Frame("01MD");
+  }
+  serial.Send(flood);
+  size_t replies = 0;
+  while (serial.ReadFrame(std::chrono::seconds(1)) == Frame("01md,!")) {
+    ++replies;
+  }
+  EXPECT_GT(replies, 0u);
+  EXPECT_LT(replies, commands);
   EXPECT_EQ(serial.Ask("01OJ"), Frame("01oj "));
 }
 
