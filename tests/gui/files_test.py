@@ -177,7 +177,7 @@ class KeepsNothing(unittest.TestCase):
         with Desktop() as desktop:
             self.runtime = desktop.env["XDG_RUNTIME_DIR"]
             app = TracedApp(desktop.launch(
-                ["strace", "-ff", "-qq", "-y", "-e", "trace=%file", "-o", self.trace,
+                [PROGRAMS.strace, "-ff", "-qq", "-y", "-e", "trace=%file", "-o", self.trace,
                  PROGRAMS.tickwell], env=self.env, cwd=self.cwd))
             window = app.window("Tickwell")
             for index, text in ((ADDRESS, "127.0.0.1"), (PORT, gateway.port), (NODE, "1")):
@@ -259,6 +259,7 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--tickwell", required=True, type=os.path.abspath)
     parser.add_argument("--sim", required=True, type=os.path.abspath)
+    parser.add_argument("--strace", default="strace")
     parser.add_argument("--sanitizer", default="", help="the build's sanitizer, if any")
     PROGRAMS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
