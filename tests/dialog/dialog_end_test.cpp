@@ -125,7 +125,7 @@ TEST_P(DialogEndAtRandomMoments, EveryEndIsQuickAndLeavesNothingBehind) {
 
   milliseconds slowest{0};
   for (int end = 0; end < kEndsPerShard; ++end) {
-    const Workflow& w = kWorkflows[pick(0, std::size(kWorkflows) - 1)];
+    const Workflow& w = kWorkflows[pick(0, static_cast<int>(std::size(kWorkflows)) - 1)];
     const milliseconds delay(pick(5, 40));
     // Up to a little past the last reply, so that some ends find the workflow finished.
     const milliseconds moment(pick(0, w.exchanges * (static_cast<int>(delay.count()) + 10) + 20));
