@@ -1,5 +1,6 @@
 # make test: install what is missing, build, run every test.
 # make run:  build, start the simulated gateway and open Tickwell beside it.
+# make soak: build, then many exchanges with faults mixed in (SOAK_ARGS="--tcp N --pty N").
 BUILD ?= build
 SANITIZER ?=
 BUILD_TYPE ?= RelWithDebInfo
@@ -12,7 +13,7 @@ ifeq ($(SANITIZER),thread)
 RUN_TESTS = setarch $(shell uname -m) -R
 endif
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench soak clean
 
 all: build
 
@@ -34,6 +35,9 @@ run: build
 
 bench: build
 	$(BUILD)/bench/tickwell-bench
+
+soak: build
+	$(RUN_TESTS) $(BUILD)/bench/tickwell-soak $(SOAK_ARGS)
 
 clean:
 	rm -rf build build-*

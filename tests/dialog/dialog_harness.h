@@ -33,7 +33,12 @@ class DialogHarness {
     if (sim_.Start() != 0) {
       throw std::runtime_error("simulator did not start");
     }
-    ui_.OnMessageBox([this](const std::string&) { state_at_last_box_ = link_.state(); });
+    ui_.OnMessageBox([this](const std::string&) {
+      state_at_last_box_ = link_.state();
+      if (dialog_->ended()) {
+        ++boxes_after_end_;
+      }
+    });
     dialog_ = std::make_unique<CTickwellDlg>(ui_, link_, devices_);
     ui_thread_ = std::thread([this] { dialog_->DoModal(); });
     ui_.Sync();
@@ -76,6 +81,8 @@ class DialogHarness {
 
   // The link's state while the latest message box was shown.
   LinkState StateAtLastBox() const { return state_at_last_box_; }
+  // Message boxes shown once the dialog had ended.
+  int BoxesAfterEnd() const { return boxes_after_end_; }
 
   sim::Simulator& sim() { return sim_; }
   GatewayLink& link() { return link_; }
@@ -100,6 +107,7 @@ class DialogHarness {
   std::unique_ptr<CTickwellDlg> dialog_;
   std::thread ui_thread_;
   std::atomic<LinkState> state_at_last_box_{LinkState::kStopping};
+  std::atomic<int> boxes_after_end_{0};
 };
 
 }  // namespace tickwell::test

@@ -1,0 +1,53 @@
+#include "bench/process_figures.h"
+
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace tickwell {
+namespace {
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::stol(line.substr(std::strlen("VmRSS:")));
+    }
+  }
+  return -1;
+}
+
+int OpenDescriptors() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) {
+    return -1;
+  }
+  int count = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') {
+      ++count;
+    }
+  }
+  ::closedir(dir);
+  return count - 1;  // the directory stream's own descriptor
+}
+
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+ProcessFigures MeasureProcess() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return {.resident_kb = ResidentKilobytes(),
+          .open_descriptors = OpenDescriptors(),
+          .cpu_seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime)};
+}
+
+}  // namespace tickwell
