@@ -8,6 +8,7 @@ namespace {
 
 using test::DialogHarness;
 using test::Eventually;
+using test::InSequence;
 
 sim::NodeConfig Node(int address, int model, int id = 3) {
   return {.address = address, .model = model, .extended = std::nullopt, .id = id};
@@ -118,6 +119,10 @@ TEST(Connect, ModelsWithFiveThreeAndTwoOutputs) {
       EXPECT_FALSE(ui.State(id).enabled) << id;
     }
     EXPECT_TRUE(ui.State(kIdNodeLabel).enabled);
+    const auto log = ui.Log();
+    EXPECT_TRUE(InSequence(log, {"enable 1000 0", "enable 1003 0", "enable 1005 0", "enable 1010 0",
+                                 "enable 1011 0", "enable 1004 0", "text 1001 中断"}));
+    EXPECT_TRUE(InSequence(log, {"show 1070 0", "show 1051 1", "marquee 1051 1 2"}));
 
     // Unchecking a row disables its edits and labels at once.
     if (c.outputs >= 2) {
@@ -227,15 +232,20 @@ TEST(Connect, AbortWhileTheModelOrASettingsReadWaits) {
   ASSERT_TRUE(h.WaitConnected());
 }
 
-TEST(Connect, NodeThatNeverAnswersTimesOutAfterTheLinkIsClosed) {
+TEST(Connect, ExchangeThatTimesOutClosesTheLinkBeforeItsMessage) {
   DialogHarness h;
   h.Start();
-  h.sim().SetSilent(1, true);
-  h.ConnectLan();
-  ASSERT_TRUE(h.WaitBoxes(1));
-  EXPECT_EQ(h.ui().MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
-  EXPECT_EQ(h.StateAtLastBox(), LinkState::kClosed);
-  ASSERT_TRUE(h.WaitDisconnected());
+  // Nothing answered: "MD" times out. One: "OJ". Three: the first output's times.
+  size_t boxes = 0;
+  for (const int answered : {0, 1, 3}) {
+    SCOPED_TRACE(answered);
+    h.sim().SetAnswerLimit(1, answered);
+    h.ConnectLan();
+    ASSERT_TRUE(h.WaitBoxes(++boxes));
+    EXPECT_EQ(h.ui().MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
+    EXPECT_EQ(h.StateAtLastBox(), LinkState::kClosed);
+    ASSERT_TRUE(h.WaitDisconnected());
+  }
 }
 
 TEST(Connect, NodeThatNeverAnswersTakesTheFullTenSeconds) {
@@ -250,6 +260,7 @@ TEST(Connect, NodeThatNeverAnswersTakesTheFullTenSeconds) {
   const auto waited = std::chrono::steady_clock::now() - sent;
   EXPECT_EQ(h.ui().MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
   EXPECT_GE(waited, std::chrono::milliseconds(9900));
+  EXPECT_LE(waited, std::chrono::milliseconds(12000));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -18,6 +19,12 @@
 namespace tickwell::test {
 
 inline const std::string kEnd(1, static_cast<char>(0xC8));
+
+// True when the entries appear in the log one after another, in this order.
+inline bool InSequence(const std::vector<std::string>& log,
+                       const std::vector<std::string>& entries) {
+  return std::search(log.begin(), log.end(), entries.begin(), entries.end()) != log.end();
+}
 
 // The whole dialog on the memory backend, its own UI thread, the process link and a simulated
 // gateway with nodes behind it.

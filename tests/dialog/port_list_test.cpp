@@ -26,6 +26,20 @@ TEST(PortList, RefreshChoosesTheUsbPortOrKeepsThePreviousOne) {
        true,
        {"Serial (COM1)", "Gateway USB Serial (COM5)"},
        1},
+      {"of several USB names the first wins, over the previous port too",
+       {Port("A (COM1)"), Port("B (COM2)")},
+       1,
+       {Port("B (COM2)"), Port("C USB (COM3)"), Port("D USB (COM4)")},
+       true,
+       {"B (COM2)", "C USB (COM3)", "D USB (COM4)"},
+       1},
+      {"without a USB name or a previous port the first entry",
+       {},
+       -1,
+       {Port("A (COM1)"), Port("B (COM2)")},
+       true,
+       {"A (COM1)", "B (COM2)"},
+       0},
       {"lower-case usb is no USB name; the previous port stays chosen",
        {Port("A usb (COM1)"), Port("B (COM2)")},
        1,
@@ -92,7 +106,9 @@ TEST(PortList, RefreshChoosesTheUsbPortOrKeepsThePreviousOne) {
 }
 
 TEST(PortList, DeviceChangesCountOnlyForPortsWhileDisconnected) {
-  DialogHarness h;
+  Timing long_budget = test::FastTiming();
+  long_budget.exchange_budget = std::chrono::seconds(10);  // connecting lasts until the abort
+  DialogHarness h({}, long_budget);
   h.devices().Set({Port("A (COM1)")});
   h.Start();
   auto& ui = h.ui();
@@ -104,6 +120,17 @@ TEST(PortList, DeviceChangesCountOnlyForPortsWhileDisconnected) {
   h.devices().Change(kDeviceArrival, 5);        // not a port
   ASSERT_TRUE(ui.Sync());
   EXPECT_EQ(ui.State(kIdPortList).items, one);
+
+  // Connecting: the node has not answered "MD" yet.
+  h.sim().SetAnswerLimit(1, 0);
+  h.ConnectLan();
+  ASSERT_TRUE(h.sim().WaitForReceived(1, std::chrono::seconds(10)));
+  h.devices().Change(kDeviceArrival, kDeviceTypePort);
+  ASSERT_TRUE(ui.Sync());
+  EXPECT_EQ(ui.State(kIdPortList).items, one);
+  ui.Click(kIdConnect);
+  ASSERT_TRUE(h.WaitDisconnected());
+  h.sim().SetAnswerLimit(1, -1);
 
   h.ConnectLan();
   ASSERT_TRUE(h.WaitConnected());

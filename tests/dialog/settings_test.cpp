@@ -7,16 +7,13 @@
 namespace tickwell {
 namespace {
 
+using std::chrono::milliseconds;
 using test::DialogHarness;
 using test::Eventually;
+using test::InSequence;
 
 sim::NodeConfig Node(int model) {
   return {.address = 1, .model = model, .extended = std::nullopt, .id = 3};
-}
-
-// True when the entries appear in the log one after another, in this order.
-bool InSequence(const std::vector<std::string>& log, const std::vector<std::string>& entries) {
-  return std::search(log.begin(), log.end(), entries.begin(), entries.end()) != log.end();
 }
 
 const std::vector<std::string> kButtonsOff = {"enable 1001 0", "enable 1016 0", "enable 1015 0"};
@@ -24,8 +21,8 @@ const std::vector<std::string> kButtonsOn = {"enable 1001 1", "enable 1016 1", "
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void Connect(int model) {
-    h_ = std::make_unique<DialogHarness>(std::vector<sim::NodeConfig>{Node(model)});
+  void Connect(int model, Timing timing = test::FastTiming()) {
+    h_ = std::make_unique<DialogHarness>(std::vector<sim::NodeConfig>{Node(model)}, timing);
     h_->Start();
     h_->ConnectLan();
     ASSERT_TRUE(h_->WaitConnected());
@@ -46,6 +43,8 @@ TEST_F(SettingsTest, ReadAgainThenApplyWithTheExactFrames) {
   auto& sim = h_->sim();
   sim.SetChannel(1, 0, {.enabled = 1, .on_time = 100, .off_time = 200});
   sim.SetChannel(1, 1, {.enabled = 0, .on_time = 1, .off_time = 255});
+  sim.SetRunning(1, true);
+  ui.Click(kOutputRows[1].check);  // checked here, not at the node
 
   ui.Click(kIdReceiveSettings);
   EXPECT_EQ(ReceivedAfter(4), (std::vector<std::string>{"01OJ", "01OH", "01OI ", "01OI!"}));
@@ -55,6 +54,14 @@ TEST_F(SettingsTest, ReadAgainThenApplyWithTheExactFrames) {
   EXPECT_EQ(ui.State(kOutputRows[0].off_edit).text, "200");
   EXPECT_FALSE(ui.State(kOutputRows[1].check).checked);
   EXPECT_EQ(ui.State(kOutputRows[1].off_edit).text, "255");
+  // The edits and labels follow the new check marks, and the running state is the node's.
+  for (const int id : {kOutputRows[0].on_edit, kOutputRows[0].off_edit, kOutputRows[0].off_unit}) {
+    EXPECT_TRUE(ui.State(id).enabled) << id;
+  }
+  for (const int id : {kOutputRows[1].on_edit, kOutputRows[1].off_edit, kOutputRows[1].on_label}) {
+    EXPECT_FALSE(ui.State(id).enabled) << id;
+  }
+  EXPECT_EQ(ui.State(kIdRunningLabel).text, "Active");
   EXPECT_EQ(ui.State(kOutputRows[2].on_edit).text, "10");  // not shown, not touched
   EXPECT_TRUE(InSequence(ui.Log(), kButtonsOff));
   EXPECT_TRUE(InSequence(ui.Log(), kButtonsOn));
@@ -175,6 +182,35 @@ TEST_F(SettingsTest, StartStopBothWaysAndItsTimeOut) {
   h_->sim().SetSilent(1, false);
   ui.Click(kIdStartStop);
   EXPECT_EQ(ReceivedAfter(4).back(), "01OL(");  // still a start: the flag did not change
+}
+
+TEST_F(SettingsTest, FailedStartStopEndsTheBusyDisplayOfARunningRead) {
+  // Long steps: a start sent half a step after the read's first command is still waiting when
+  // the read's next check finds both replies in and moves on to its next command, which the
+  // node no longer answers. The start times out while the read keeps its busy display.
+  constexpr milliseconds kStep{200};
+  Timing timing = test::FastTiming();
+  timing.exchange_step = kStep;
+  timing.exchange_budget = 3 * kStep;
+  Connect(8, timing);
+  auto& ui = h_->ui();
+  h_->sim().SetAnswerLimit(1, 2);
+  ui.Click(kIdReceiveSettings);
+  ReceivedAfter(1);
+  std::this_thread::sleep_for(kStep / 2);
+  ui.Click(kIdStartStop);
+  ASSERT_TRUE(h_->WaitBoxes(1));
+  auto received = ReceivedAfter(3);
+  received.resize(3);  // the read goes on once the start has given up
+  ASSERT_EQ(received, (std::vector<std::string>{"01OJ", "01OL(", "01OH"}));
+  EXPECT_EQ(ui.MessageBoxes().front(), "通信エラー : 20003(タイムアウト)");
+  const auto log = ui.Log();
+  const auto box = std::find_if(log.begin(), log.end(),
+                                [](const std::string& entry) { return entry.starts_with("box "); });
+  ASSERT_GE(box - log.begin(), 3);
+  EXPECT_EQ(std::vector<std::string>(box - 3, box),
+            (std::vector<std::string>{"marquee 1051 1 2", "show 1051 0", "show 1070 1"}));
+  EXPECT_EQ(ui.State(kIdRunningLabel).text, "Non-active");
 }
 
 }  // namespace

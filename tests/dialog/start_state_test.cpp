@@ -30,6 +30,7 @@ TEST(DialogStart, ControlsStartAsTheOperatorExpectsThem) {
   EXPECT_EQ(ui.State(kIdRunningLabel).text, "");
   EXPECT_FALSE(ui.State(kIdBusy).visible);
   EXPECT_TRUE(ui.State(kIdBusy).marquee);
+  EXPECT_EQ(ui.State(kIdBusy).marquee_interval, 0);  // the toolkit's own pace until busy
   EXPECT_EQ(ui.State(kIdVersion).text, "Version 1.00");
   EXPECT_TRUE(ui.State(kIdVersion).visible);
   EXPECT_EQ(ui.State(kIdAddress).limit, 64);

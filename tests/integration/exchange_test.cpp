@@ -19,6 +19,8 @@ using std::chrono::milliseconds;
 
 class ExchangeTest : public ::testing::Test {
  protected:
+  explicit ExchangeTest(Timing timing = test::FastTiming()) : link_(timing) {}
+
   static sim::SimulatorOptions Options() {
     sim::SimulatorOptions options;
     options.listen_port = 0;
@@ -38,7 +40,7 @@ class ExchangeTest : public ::testing::Test {
   }
 
   sim::Simulator sim_{Options()};
-  GatewayLink link_{test::FastTiming()};
+  GatewayLink link_;
   NodeMirror mirror_;
   ResponseTarget target_{&link_.identity(), &mirror_};
   std::atomic<int> busy_ends_{0};
@@ -133,6 +135,40 @@ TEST_F(ExchangeTest, AbortEndsTheWaitOnce) {
   aborter.join();
   EXPECT_EQ(link_.pending(), 1);  // the abort leaves the unanswered command counted
   EXPECT_EQ(busy_ends_, 0);
+}
+
+// Steps long enough that the test can act between two checks of one wait.
+class ExchangeStepTest : public ExchangeTest {
+ protected:
+  static constexpr milliseconds kStep{300};
+
+  ExchangeStepTest() : ExchangeTest(LongSteps()) {}
+
+  static Timing LongSteps() {
+    Timing timing = test::FastTiming();
+    timing.exchange_step = kStep;
+    timing.exchange_budget = 10 * kStep;
+    return timing;
+  }
+};
+
+TEST_F(ExchangeStepTest, FirstCheckComesStraightAfterTheSend) {
+  exchange_.Abort();
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), kLinkAborted);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kStep / 2);
+}
+
+TEST_F(ExchangeStepTest, AbortAndReplyFoundAtTheSameCheckEndTheWaitAsAborted) {
+  sim_.SetReplyDelay(5, kStep / 3);
+  std::thread aborter([this] {
+    // After the first check, and before the reply: both are there at the second.
+    if (sim_.WaitForReceived(1, milliseconds(5000))) {
+      exchange_.Abort();
+    }
+  });
+  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), kLinkAborted);
+  aborter.join();
 }
 
 TEST_F(ExchangeTest, ShutdownEndsTheWaitAndSendsNothingMore) {

@@ -1,10 +1,14 @@
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -224,6 +228,36 @@ TEST_F(LinkTest, BytesWaitingAtOpenAreDiscarded) {
   EXPECT_EQ(link_.gateway_status(), -1);
 }
 
+TEST_F(LinkTest, OpenReturnsAfterTheFirstIdlePauseAndKeepsWhatArrivesDuringIt) {
+  GatewayLink link;  // the production pause
+  link.SetMode(LinkMode::kLan);
+  link.SetHost("127.0.0.1");
+  link.SetPort(std::to_string(sim_.port()));
+  link.SetHandler(&recorder_, &FrameRecorder::Handle);
+  std::atomic<bool> opened{false};
+  std::thread sender([&] {
+    // The first read found the line idle: the pause has begun.
+    if (test::Eventually([&] {
+          return opened || (link.state() == LinkState::kStarting && link.error() == kLinkNoData);
+        }) &&
+        !opened) {
+      sim_.SendRaw("01ot" + kEnd);
+    }
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const int cause = link.OpenLink();
+  const auto took = std::chrono::steady_clock::now() - started;
+  opened = true;
+  sender.join();
+  ASSERT_EQ(cause, 0);
+  EXPECT_GE(took, milliseconds(100));
+  EXPECT_LE(took, milliseconds(250));
+
+  sim_.SendRaw("00gq!" + kEnd);  // a marker: once it is consumed, the frame before it was too
+  ASSERT_TRUE(test::Eventually([&] { return link.gateway_status() == 1; }));
+  EXPECT_EQ(recorder_.frames(), std::vector<std::string>{"ot" + kEnd});
+}
+
 TEST_F(LinkTest, LongestFrameIs127BytesAndOverlongFramesAreDroppedWhole) {
   Open();
   const std::string longest = "01ok" + std::string(122, 'x') + kEnd;  // 127 bytes
@@ -283,8 +317,45 @@ int OpenDescriptors() {
   return count;
 }
 
+// A loopback port that takes no connection and refuses none: its listener's queue is full, so
+// the kernel drops every new attempt unanswered.
+class FullListener {
+ public:
+  FullListener() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(listener_, 0) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+        ::connect(queued_, reinterpret_cast<sockaddr*>(&address), size) != 0) {
+      throw std::runtime_error("full listener: cannot set up");
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~FullListener() {
+    ::close(queued_);
+    ::close(listener_);
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  int listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int queued_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // the one the queue holds
+  uint16_t port_ = 0;
+};
+
+uint16_t RefusingPort() {
+  sim::SimulatorOptions options;
+  options.listen_port = 0;
+  sim::Simulator sim(options);
+  return sim.Start() == 0 ? sim.port() : 0;  // free again once the simulator is gone
+}
+
 TEST(LinkOpenFailures, CausesAndNothingLeftOpen) {
-  GatewayLink link(test::FastTiming());
+  const FullListener unanswering;
+  GatewayLink link;  // the production waits
   const int descriptors = OpenDescriptors();
 
   link.SetMode(LinkMode::kUsb);
@@ -300,20 +371,19 @@ TEST(LinkOpenFailures, CausesAndNothingLeftOpen) {
   EXPECT_NE(unresolved, 0);
   EXPECT_TRUE(unresolved < 20000 || unresolved > 20007) << unresolved;
 
-  // A port that refuses runs the whole connect wait and reports a time-out.
-  sim::SimulatorOptions options;
-  options.listen_port = 0;
-  uint16_t closed_port = 0;
-  {
-    sim::Simulator sim(options);
-    ASSERT_EQ(sim.Start(), 0);
-    closed_port = sim.port();
-  }
+  // Neither a port that refuses nor one that never answers ends the 3 s connect wait early.
+  const uint16_t refusing = RefusingPort();
+  ASSERT_NE(refusing, 0);
   link.SetHost("127.0.0.1");
-  link.SetPort(std::to_string(closed_port));
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(link.OpenLink(), kLinkTimeout);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, test::FastTiming().connect_wait);
+  for (const uint16_t port : {refusing, unanswering.port()}) {
+    SCOPED_TRACE(port == refusing ? "refused" : "unanswered");
+    link.SetPort(std::to_string(port));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.OpenLink(), kLinkTimeout);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, milliseconds(2990));  // poll counts whole milliseconds, rounded down
+    EXPECT_LE(took, milliseconds(4500));
+  }
 
   EXPECT_EQ(link.state(), LinkState::kClosed);
   EXPECT_EQ(OpenDescriptors(), descriptors);
