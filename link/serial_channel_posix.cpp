@@ -43,7 +43,7 @@ class SerialChannel final : public Channel {
       if (put < 0 && errno != EAGAIN && errno != EINTR) {
         return errno;
       }
-      const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+      const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) {
         return kLinkTimeout;
       }

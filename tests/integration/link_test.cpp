@@ -381,7 +381,7 @@ TEST(LinkOpenFailures, CausesAndNothingLeftOpen) {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(link.OpenLink(), kLinkTimeout);
     const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(took, milliseconds(2990));  // poll counts whole milliseconds, rounded down
+    EXPECT_GE(took, milliseconds(3000));
     EXPECT_LE(took, milliseconds(4500));
   }
 
