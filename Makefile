@@ -1,15 +1,18 @@
 # make test: install what is missing, build, run every test.
 # make run:  build, start the simulated gateway and open Tickwell beside it.
+# make fuzz: build the fuzz targets with clang and libFuzzer, run each for FUZZ_SECONDS.
 BUILD ?= build
 SANITIZER ?=
 JOBS ?= $(shell nproc)
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
 # ThreadSanitizer cannot map its shadow memory with address space randomisation on some kernels.
 ifeq ($(SANITIZER),thread)
 RUN_TESTS = setarch $(shell uname -m) -R
 endif
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench fuzz clean
 
 all: build
 
@@ -30,6 +33,12 @@ run: build
 
 bench: build
 	$(BUILD)/bench/tickwell-bench
+
+fuzz:
+	@tools/install-deps.sh fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DTICKWELL_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	rm -rf build build-*
