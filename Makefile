@@ -1,19 +1,22 @@
 # make test: install what is missing, build, run every test.
 # make run:  build, start the simulated gateway and open Tickwell beside it.
 # make soak: build, then many exchanges with faults mixed in (SOAK_ARGS="--tcp N --pty N").
+# make fuzz: build the fuzz targets with clang and libFuzzer, run each for FUZZ_SECONDS.
 BUILD ?= build
 SANITIZER ?=
 BUILD_TYPE ?= RelWithDebInfo
 # CI turns warnings into errors; a user's compiler may warn of something new.
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
 # ThreadSanitizer cannot map its shadow memory with address space randomisation on some kernels.
 ifeq ($(SANITIZER),thread)
 RUN_TESTS = setarch $(shell uname -m) -R
 endif
 
-.PHONY: all deps configure build test run bench soak clean
+.PHONY: all deps configure build test run bench soak fuzz clean
 
 all: build
 
@@ -38,6 +41,13 @@ bench: build
 
 soak: build
 	$(RUN_TESTS) $(BUILD)/bench/tickwell-soak $(SOAK_ARGS)
+
+fuzz:
+	@tools/install-deps.sh fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DTICKWELL_FUZZ=ON \
+	  -DTICKWELL_WERROR=$(WERROR)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	rm -rf build build-*

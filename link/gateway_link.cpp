@@ -1,20 +1,12 @@
 #include "link/gateway_link.h"
 
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 
 #include "link/link_errors.h"
 #include "platform/thread_priority.h"
 
 namespace tickwell {
-namespace {
-
-constexpr char kGatewayStatusPrefix[] = "00gq";
-constexpr int kGatewayStatusBase = 0x20;
-
-}  // namespace
-
 GatewayLink::GatewayLink(Timing timing) : timing_(timing) {}
 
 GatewayLink::~GatewayLink() {
@@ -41,17 +33,6 @@ void GatewayLink::SetSerialDevice(std::string device) {
   serial_device_ = std::move(device);
 }
 
-void GatewayLink::SetHandler(void* context, ResponseHandler handler) {
-  std::lock_guard lock(handler_mutex_);
-  handler_context_ = context;
-  handler_ = handler;
-}
-
-void GatewayLink::ClearHandlerContext() {
-  std::lock_guard lock(handler_mutex_);
-  handler_context_ = nullptr;
-}
-
 int GatewayLink::OpenLink() {
   std::lock_guard lock(settings_mutex_);
   error_.store(0);
@@ -72,7 +53,7 @@ int GatewayLink::OpenLink() {
   }
   state_.store(LinkState::kStarting);
   pending_.store(0);
-  assembler_.Clear();
+  receive_path_.Reset();
   try {
     receiver_ = std::thread(&GatewayLink::Receive, this);
   } catch (const std::system_error&) {
@@ -150,73 +131,32 @@ void GatewayLink::Receive() {
     if (state != LinkState::kStarting && state != LinkState::kRunning) {
       break;
     }
-    const ReadResult read = ReadByte();
-    if (read.cause != 0) {
-      if (read.cause == kLinkNoData || read.cause == kLinkTimeout) {
-        PauseIdle();
-        LinkState starting = LinkState::kStarting;
-        state_.compare_exchange_strong(starting, LinkState::kRunning);
-      }
-      continue;
-    }
-    if (state_.load() == LinkState::kStarting) {
-      // Whatever waited on the line before the link was open belongs to nobody.
-      assembler_.Clear();
-      continue;
-    }
-    if (read.frame_complete) {
-      Dispatch();
+    const int cause = ReadByte();
+    if (cause == kLinkNoData || cause == kLinkTimeout) {
+      PauseIdle();
+      LinkState starting = LinkState::kStarting;
+      state_.compare_exchange_strong(starting, LinkState::kRunning);
     }
   }
   state_.store(LinkState::kClosed);
 }
 
-GatewayLink::ReadResult GatewayLink::ReadByte() {
+int GatewayLink::ReadByte() {
   uint8_t byte = 0;
   int cause = channel_->BytesWaiting() > 0 ? channel_->ReadOne(byte) : kLinkNoData;
-  bool complete = false;
-  if (cause == 0) {
-    const FrameAssembler::Result pushed = assembler_.Push(byte);
-    if (pushed == FrameAssembler::Result::kOverflow) {
-      cause = kLinkBufferError;
-    }
-    complete = pushed == FrameAssembler::Result::kComplete;
+  // Whatever waited on the line before the link was open belongs to nobody.
+  if (cause == 0 && state_.load() != LinkState::kStarting) {
+    cause = receive_path_.Feed(std::span(&byte, 1));
   }
   if (cause != 0) {
     error_.store(cause);
   }
-  return {cause, complete};
+  return cause;
 }
 
 void GatewayLink::PauseIdle() {
   std::unique_lock lock(wake_mutex_);
   wake_.wait_for(lock, timing_.idle_poll, [this] { return state_.load() == LinkState::kStopping; });
-}
-
-void GatewayLink::Dispatch() {
-  uint8_t* frame = assembler_.frame();
-  const int count = assembler_.count();
-  if (count >= 4 && std::memcmp(frame, kGatewayStatusPrefix, 4) == 0) {
-    // A status frame without a status byte reads its own end byte, cleared to 0 first.
-    frame[count - 1] = 0;
-    gateway_status_.store(static_cast<int>(frame[4]) - kGatewayStatusBase);
-    assembler_.Clear();
-    return;
-  }
-  int recognised = 0;
-  {
-    std::lock_guard lock(handler_mutex_);
-    if (handler_context_ != nullptr) {
-      recognised = handler_(handler_context_, frame + 2, count - 2);
-    }
-  }
-  if (recognised != 0) {
-    // A reply that comes when nothing is pending must not credit the next command.
-    int pending = pending_.load();
-    while (pending > 0 && !pending_.compare_exchange_weak(pending, pending - 1)) {
-    }
-  }
-  assembler_.Clear();
 }
 
 }  // namespace tickwell

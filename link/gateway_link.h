@@ -10,18 +10,13 @@
 #include <thread>
 
 #include "link/channel.h"
-#include "link/frame_assembler.h"
+#include "link/receive_path.h"
 #include "link/timing.h"
 
 namespace tickwell {
 
 enum class LinkMode : int { kUsb = 0, kLan = 1 };
 enum class LinkState : int { kClosed = 0, kStarting = 1, kRunning = 2, kStopping = 3 };
-
-// Called on the receive thread for every frame but gateway status frames. data points at the
-// response code; length counts from there up to and including the end byte (-1 to 125).
-// Returns 1 when the reply was recognised, 0 otherwise.
-using ResponseHandler = int (*)(void* context, const uint8_t* data, int length);
 
 // What the node said of itself in its last model reply.
 struct NodeIdentity {
@@ -50,9 +45,12 @@ class GatewayLink {
   // Destination node, put in front of every frame.
   void SetNode(int node) { node_.store(node); }
 
-  // Once ClearHandlerContext has returned, the handler is not running and will not be called.
-  void SetHandler(void* context, ResponseHandler handler);
-  void ClearHandlerContext();
+  // The handler runs on the receive thread. Once ClearHandlerContext has returned, it is not
+  // running and will not be called.
+  void SetHandler(void* context, ResponseHandler handler) {
+    receive_path_.SetHandler(context, handler);
+  }
+  void ClearHandlerContext() { receive_path_.ClearHandlerContext(); }
 
   // Each returns 0 or the cause of its own failure, which is also left in error().
   int OpenLink();
@@ -64,19 +62,13 @@ class GatewayLink {
   int error() const { return error_.load(); }
   int pending() const { return pending_.load(); }
   void ClearPending() { pending_.store(0); }
-  int gateway_status() const { return gateway_status_.load(); }
+  int gateway_status() const { return receive_path_.gateway_status(); }
   NodeIdentity& identity() { return identity_; }
   const Timing& timing() const { return timing_; }
 
  private:
-  struct ReadResult {
-    int cause;
-    bool frame_complete;
-  };
-
   void Receive();
-  ReadResult ReadByte();
-  void Dispatch();
+  int ReadByte();
   void PauseIdle();
   void StopReceiver();
   void DropChannel();
@@ -93,20 +85,15 @@ class GatewayLink {
   std::atomic<int> error_{0};
   std::atomic<int> node_{0};
   std::atomic<int> pending_{0};
-  std::atomic<int> gateway_status_{-1};
   std::atomic<LinkState> state_{LinkState::kClosed};
+  ReceivePath receive_path_{pending_};  // fed only by the receive thread
 
   std::mutex channel_mutex_;  // senders against the close
   std::unique_ptr<Channel> channel_;
 
-  std::mutex handler_mutex_;
-  void* handler_context_ = nullptr;
-  ResponseHandler handler_ = nullptr;
-
   std::mutex wake_mutex_;
   std::condition_variable wake_;
   std::thread receiver_;
-  FrameAssembler assembler_;  // receive thread only
 };
 
 }  // namespace tickwell

@@ -175,47 +175,51 @@ void CheckAddressesDiffer(const std::vector<NodeSetup>& nodes) {
   }
 }
 
+// Throws UsageError for the first argument that is wrong; stops at a request for help.
+void ParseArguments(const std::vector<std::string_view>& args, ProgramOptions& options) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+    const std::string_view name = arg.substr(0, equals);
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+      return;
+    }
+    if (name == "--pty") {
+      if (equals != std::string_view::npos) {
+        throw UsageError{"--pty takes no value"};
+      }
+      options.pty = true;
+      continue;
+    }
+    if (!TakesValue(name)) {
+      throw UsageError{"unknown option \"" + std::string(arg) + "\""};
+    }
+    if (equals == std::string_view::npos && i + 1 == args.size()) {
+      throw UsageError{std::string(name) + " needs a value"};
+    }
+    const std::string_view value =
+        equals == std::string_view::npos ? args[++i] : arg.substr(equals + 1);
+    try {
+      ApplyValue(options, name, value);
+    } catch (const UsageError& error) {
+      throw UsageError{std::string(name) + " " + std::string(value) + ": " + error.message};
+    }
+  }
+  CheckAddressesDiffer(options.nodes);
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   ParsedCommandLine parsed;
-  ProgramOptions& options = parsed.options;
   try {
-    for (size_t i = 0; i < args.size(); ++i) {
-      const std::string_view arg = args[i];
-      const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
-      const std::string_view name = arg.substr(0, equals);
-      if (name == "--help" || name == "-h") {
-        options.help = true;
-        return parsed;
-      }
-      if (name == "--pty") {
-        if (equals != std::string_view::npos) {
-          throw UsageError{"--pty takes no value"};
-        }
-        options.pty = true;
-        continue;
-      }
-      if (!TakesValue(name)) {
-        throw UsageError{"unknown option \"" + std::string(arg) + "\""};
-      }
-      if (equals == std::string_view::npos && i + 1 == args.size()) {
-        throw UsageError{std::string(name) + " needs a value"};
-      }
-      const std::string_view value =
-          equals == std::string_view::npos ? args[++i] : arg.substr(equals + 1);
-      try {
-        ApplyValue(options, name, value);
-      } catch (const UsageError& error) {
-        throw UsageError{std::string(name) + " " + std::string(value) + ": " + error.message};
-      }
-    }
-    CheckAddressesDiffer(options.nodes);
+    ParseArguments(args, parsed.options);
   } catch (const UsageError& error) {
     parsed.error = error.message;
   }
-  if (options.nodes.empty()) {
-    options.nodes.push_back({});
+  if (parsed.options.nodes.empty()) {
+    parsed.options.nodes.push_back({});
   }
   return parsed;
 }

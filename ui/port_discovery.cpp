@@ -1,5 +1,10 @@
 #include "ui/port_discovery.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "ui/text_rules.h"
+
 namespace tickwell {
 namespace {
 
@@ -18,12 +23,10 @@ bool Designation(const std::string& name, const std::string& opening, std::strin
   return true;
 }
 
-int LeadingDigits(const std::string& text) {
-  int value = 0;
-  for (size_t at = 0; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-    value = value * 10 + (text[at] - '0');
-  }
-  return value;
+// Saturates, so that an absurd number names no port rather than wrapping round to a real one.
+int ComNumber(const std::string& digits) {
+  return static_cast<int>(
+      std::min<uint64_t>(LeadingDecimalValue(digits), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -35,7 +38,7 @@ void AddPortFromFriendlyName(std::vector<PortEntry>& ports, const std::string& n
   std::string inside;
   if (Designation(name, "(COM", inside)) {
     if (inside.empty() || (inside[0] >= '0' && inside[0] <= '9')) {
-      ports.push_back({name, "\\\\.\\COM" + std::to_string(LeadingDigits(inside))});
+      ports.push_back({name, "\\\\.\\COM" + std::to_string(ComNumber(inside))});
     }
     return;
   }

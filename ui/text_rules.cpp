@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
 constexpr size_t kNumberFieldBytes = 3;
+constexpr int64_t kMaxNode = 254;
 
 struct Parsed {
   bool negative;
@@ -23,13 +24,7 @@ Parsed ParseDigits(std::string_view text) {
     negative = text[at] == '-';
     ++at;
   }
-  uint64_t value = 0;
-  constexpr uint64_t kCeiling = std::numeric_limits<uint64_t>::max() / 10;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-    value = value > kCeiling ? std::numeric_limits<uint64_t>::max()
-                             : value * 10 + static_cast<uint64_t>(text[at] - '0');
-  }
-  return {negative, value};
+  return {negative, LeadingDecimalValue(text.substr(at))};
 }
 
 }  // namespace
@@ -41,6 +36,16 @@ std::string Trim(std::string_view text) {
   }
   text = text.substr(0, last + 1);
   return std::string(text.substr(text.find_first_not_of(kWhiteSpace)));
+}
+
+uint64_t LeadingDecimalValue(std::string_view text) {
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  uint64_t value = 0;
+  for (size_t at = 0; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    const auto digit = static_cast<uint64_t>(text[at] - '0');
+    value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
+  }
+  return value;
 }
 
 int64_t ParseSignedDecimal(std::string_view text) {
@@ -59,6 +64,15 @@ uint32_t ParseNumberText(std::string_view text) {
   const Parsed parsed = ParseDigits(std::string_view(trimmed).substr(0, kNumberFieldBytes));
   const auto value = static_cast<uint32_t>(parsed.magnitude);  // at most three digits
   return parsed.negative ? 0u - value : value;
+}
+
+std::optional<int> ParseNodeText(std::string_view text) {
+  const std::string trimmed = Trim(text);
+  const int64_t node = ParseSignedDecimal(trimmed);
+  if (trimmed.empty() || node < 0 || node > kMaxNode) {
+    return std::nullopt;
+  }
+  return static_cast<int>(node);
 }
 
 }  // namespace tickwell

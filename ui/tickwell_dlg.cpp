@@ -12,7 +12,6 @@
 namespace tickwell {
 namespace {
 
-constexpr int kMaxNode = 254;
 constexpr int kMinTime = 1;
 constexpr int kMaxTime = 255;
 constexpr int kBusyInterval = 2;
@@ -230,9 +229,8 @@ void CTickwellDlg::OnConnect() {
   if (!ReadConnectionChoice()) {
     return;
   }
-  const std::string node_text = Trim(node_.GetWindowText());
-  const int64_t node = ParseSignedDecimal(node_text);
-  if (node_text.empty() || static_cast<uint32_t>(node) > kMaxNode) {
+  const std::optional<int> node = ParseNodeText(node_.GetWindowText());
+  if (!node) {
     MessageBox("宛先ノードが正しくありません。");
     return;
   }
@@ -241,7 +239,7 @@ void CTickwellDlg::OnConnect() {
     MessageBox(FormatLinkError(cause));
     return;
   }
-  link_.SetNode(static_cast<int>(node));
+  link_.SetNode(*node);
   connection_state_ = kConnecting;
   DisableConnectionChoice();
   connect_.SetWindowText("中断");

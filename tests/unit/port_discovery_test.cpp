@@ -19,6 +19,10 @@ TEST(AddPortFromFriendlyName, PortDesignations) {
       {"Two (COM3) and (COM4)", "\\\\.\\COM3"},
       {"(COM5) first", "\\\\.\\COM5"},
       {"ゲートウェイ ＵＳＢ (COM8)", "\\\\.\\COM8"},
+      {"Port (COM2147483647)", "\\\\.\\COM2147483647"},
+      // Too large for any port: it must not wrap round to COM1.
+      {"Port (COM4294967297)", "\\\\.\\COM2147483647"},
+      {"Port (COM99999999999999999999999)", "\\\\.\\COM2147483647"},
       {"FT232R USB UART (/dev/ttyUSB0)", "/dev/ttyUSB0"},
       {"Gateway (/dev/serial/by-id/usb-x)", "/dev/serial/by-id/usb-x"},
       {"Nothing (/dev/)", nullptr},

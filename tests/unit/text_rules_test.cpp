@@ -27,10 +27,55 @@ TEST(ParseSignedDecimal, SignDigitsAndTheFirstOtherCharacter) {
                {"- 1", 0},
                {"007", 7},
                {" 5", 5},
+               {"9223372036854775807", INT64_MAX},
+               {"9223372036854775808", INT64_MAX},
+               {"-9223372036854775808", INT64_MIN},
+               {"-9223372036854775809", INT64_MIN},
+               // Past the unsigned 64-bit range, where a wrapping sum would come back small.
+               {"18446744073709551616", INT64_MAX},
+               {"1844674407370955161712", INT64_MAX},
+               {"-18446744073709551617", INT64_MIN},
                {"99999999999999999999999", INT64_MAX},
                {"-99999999999999999999999", INT64_MIN}};
   for (const auto& c : cases) {
     EXPECT_EQ(ParseSignedDecimal(c.text), c.value) << c.text;
+  }
+}
+
+TEST(LeadingDecimalValue, DigitsAtTheStartSaturating) {
+  const struct {
+    const char* text;
+    uint64_t value;
+  } cases[] = {{"", 0},
+               {"x1", 0},
+               {"12a", 12},
+               {"18446744073709551615", UINT64_MAX},
+               {"18446744073709551616", UINT64_MAX},
+               {"1844674407370955161712", UINT64_MAX}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(LeadingDecimalValue(c.text), c.value) << c.text;
+  }
+}
+
+TEST(ParseNodeText, TrimmedSignedNumberFrom0To254) {
+  const struct {
+    const char* text;
+    std::optional<int> node;
+  } cases[] = {{" 12", 12},
+               {"12a", 12},
+               {"x", 0},
+               {"+0", 0},
+               {"254", 254},
+               {"255", std::nullopt},
+               {"-1", std::nullopt},
+               {"", std::nullopt},
+               {" \t", std::nullopt},
+               // Each is 1 once cut to 32 or 64 bits.
+               {"4294967297", std::nullopt},
+               {"-4294967295", std::nullopt},
+               {"18446744073709551617", std::nullopt}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseNodeText(c.text), c.node) << c.text;
   }
 }
 

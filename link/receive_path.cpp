@@ -1,0 +1,70 @@
+#include "link/receive_path.h"
+
+#include <cstring>
+
+#include "link/link_errors.h"
+
+namespace tickwell {
+namespace {
+
+constexpr char kGatewayStatusPrefix[] = "00gq";
+constexpr int kGatewayStatusBase = 0x20;
+
+}  // namespace
+
+void ReceivePath::SetHandler(void* context, ResponseHandler handler) {
+  std::lock_guard lock(handler_mutex_);
+  handler_context_ = context;
+  handler_ = handler;
+}
+
+void ReceivePath::ClearHandlerContext() {
+  std::lock_guard lock(handler_mutex_);
+  handler_context_ = nullptr;
+}
+
+int ReceivePath::Feed(std::span<const uint8_t> bytes) {
+  int cause = 0;
+  for (const uint8_t byte : bytes) {
+    switch (assembler_.Push(byte)) {
+      case FrameAssembler::Result::kComplete:
+        Dispatch();
+        break;
+      case FrameAssembler::Result::kOverflow:
+        cause = kLinkBufferError;
+        break;
+      case FrameAssembler::Result::kStored:
+      case FrameAssembler::Result::kSkipped:
+        break;
+    }
+  }
+  return cause;
+}
+
+void ReceivePath::Dispatch() {
+  uint8_t* frame = assembler_.frame();
+  const int count = assembler_.count();
+  if (count >= 4 && std::memcmp(frame, kGatewayStatusPrefix, 4) == 0) {
+    // A status frame without a status byte reads its own end byte, cleared to 0 first.
+    frame[count - 1] = 0;
+    gateway_status_.store(static_cast<int>(frame[4]) - kGatewayStatusBase);
+    assembler_.Clear();
+    return;
+  }
+  int recognised = 0;
+  {
+    std::lock_guard lock(handler_mutex_);
+    if (handler_context_ != nullptr) {
+      recognised = handler_(handler_context_, frame + 2, count - 2);
+    }
+  }
+  if (recognised != 0) {
+    // A reply that comes when nothing is pending must not credit the next command.
+    int pending = pending_.load();
+    while (pending > 0 && !pending_.compare_exchange_weak(pending, pending - 1)) {
+    }
+  }
+  assembler_.Clear();
+}
+
+}  // namespace tickwell

@@ -1,0 +1,145 @@
+// The receive path fed an arbitrary stream in arbitrary chunks, with the handler registered or
+// cleared between chunks (the chunk flag toggles it). The first input byte is the pending
+// counter at the start.
+//
+// Whatever arrives: the bytes up to each end byte form a frame, delivered whole exactly when it
+// holds at most 127 bytes; a delivered "00gq" frame sets the gateway status and reaches no
+// handler; every other one reaches the handler, when one is registered, with its length less the
+// two address characters; each recognised frame lowers the counter, but not below 0.
+#include <atomic>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "link/link_errors.h"
+#include "link/receive_path.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace tickwell::fuzz {
+namespace {
+
+constexpr size_t kLongestFrame = 127;  // end byte included
+constexpr size_t kAddressBytes = 2;
+constexpr size_t kRunUnit = 8;  // runs of up to 504 bytes: past the buffer, but not far
+constexpr size_t kStreamLimit = 16 * FrameAssembler::kCapacity;
+
+struct Delivery {
+  int length;
+  std::string bytes;  // from the response code on; empty for lengths below 1
+
+  bool operator==(const Delivery&) const = default;
+};
+
+// The test's own rule, so that both recognised and unrecognised frames come along.
+bool Recognises(const std::string& bytes) {
+  return !bytes.empty() && (bytes[0] & 1) != 0;
+}
+
+int Record(void* context, const uint8_t* data, int length) {
+  Check(length >= -1 && length <= static_cast<int>(kLongestFrame - kAddressBytes),
+        "the handler sees a length from -1 to 125");
+  Delivery delivery{length, length > 0 ? std::string(reinterpret_cast<const char*>(data),
+                                                     static_cast<size_t>(length))
+                                       : std::string()};
+  const bool recognised = Recognises(delivery.bytes);
+  static_cast<std::vector<Delivery>*>(context)->push_back(std::move(delivery));
+  return recognised ? 1 : 0;
+}
+
+// The same stream worked out frame by frame, without a buffer limit to keep.
+class Expectation {
+ public:
+  explicit Expectation(int pending) : pending_(pending) {}
+
+  // Returns whether a frame reached 128 bytes without its end byte.
+  bool Feed(const std::string& chunk, bool handler_set) {
+    bool overflowed = false;
+    for (const char c : chunk) {
+      ++frame_size_;
+      if (frame_size_ <= kLongestFrame) {
+        frame_ += c;
+      }
+      overflowed = overflowed || frame_size_ == kLongestFrame + 1;
+      if (static_cast<uint8_t>(c) == kFrameEnd) {
+        Complete(handler_set);
+        frame_.clear();
+        frame_size_ = 0;
+      }
+    }
+    return overflowed;
+  }
+
+  // What the path may hold of a frame not yet complete.
+  int buffered() const { return frame_size_ <= kLongestFrame ? static_cast<int>(frame_size_) : 0; }
+  int pending() const { return pending_; }
+  int gateway_status() const { return gateway_status_; }
+  const std::vector<Delivery>& deliveries() const { return deliveries_; }
+
+ private:
+  void Complete(bool handler_set) {
+    if (frame_size_ > kLongestFrame) {
+      return;
+    }
+    if (frame_.starts_with("00gq")) {
+      // Without a status byte the status is read from the end byte, cleared to 0.
+      gateway_status_ = (frame_.size() > 5 ? static_cast<uint8_t>(frame_[4]) : 0) - 0x20;
+      return;
+    }
+    if (!handler_set) {
+      return;
+    }
+    const int length = static_cast<int>(frame_.size() - kAddressBytes);
+    deliveries_.push_back({length, length > 0 ? frame_.substr(kAddressBytes) : std::string()});
+    if (Recognises(deliveries_.back().bytes) && pending_ > 0) {
+      --pending_;
+    }
+  }
+
+  std::string frame_;
+  size_t frame_size_ = 0;
+  int pending_;
+  int gateway_status_ = -1;
+  std::vector<Delivery> deliveries_;
+};
+
+}  // namespace
+}  // namespace tickwell::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tickwell;
+  using namespace tickwell::fuzz;
+  if (size == 0) {
+    return 0;
+  }
+  std::atomic<int> pending{data[0]};
+  ReceivePath path(pending);
+  std::vector<Delivery> deliveries;
+  bool handler_set = true;
+  path.SetHandler(&deliveries, &Record);
+  Expectation expected(data[0]);
+
+  ChunkedInput input(data + 1, size - 1, kRunUnit, kStreamLimit);
+  std::string chunk;
+  bool toggle = false;
+  while (input.Next(chunk, toggle)) {
+    if (toggle) {
+      handler_set = !handler_set;
+      if (handler_set) {
+        path.SetHandler(&deliveries, &Record);
+      } else {
+        path.ClearHandlerContext();
+      }
+    }
+    const int cause =
+        path.Feed(std::span(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()));
+    const bool overflowed = expected.Feed(chunk, handler_set);
+    Check(cause == (overflowed ? kLinkBufferError : 0), "an overlong frame reports 20006");
+    Check(path.buffered() >= 0 && path.buffered() < FrameAssembler::kCapacity,
+          "the receive count stays below 128 between bytes");
+    Check(path.buffered() == expected.buffered(), "the partial frame is held or dropped whole");
+    Check(path.gateway_status() == expected.gateway_status(), "status frames set the status");
+  }
+  Check(deliveries == expected.deliveries(), "exactly the frames of 127 bytes or less arrive");
+  Check(pending.load() == expected.pending(), "recognised frames lower the counter down to 0");
+  return 0;
+}
