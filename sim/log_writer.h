@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "sim/fd.h"
 
@@ -37,6 +38,8 @@ class LogWriter {
  private:
   // Shared with the thread, which outlives the writer when its reader is stuck.
   struct Backlog {
+    explicit Backlog(Fd descriptor) : fd(std::move(descriptor)) {}
+
     Fd fd;
     std::mutex mutex;
     std::condition_variable changed;
