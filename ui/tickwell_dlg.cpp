@@ -27,12 +27,14 @@ CTickwellDlg::CTickwellDlg(kit::Backend& backend, GatewayLink& link, DeviceSourc
       link_(link),
       devices_(devices),
       response_target_{&link.identity(), &mirror_},
-      exchange_(link, [this] { HideBusy(); }) {
+      exchange_(link, [this] { Run([this] { HideBusy(); }); }) {
   ReadProgramVersion(version_);
   version_text_ = FormatVersionText(version_);
 }
 
-CTickwellDlg::~CTickwellDlg() = default;
+CTickwellDlg::~CTickwellDlg() {
+  JoinWorkers();
+}
 
 void CTickwellDlg::DoDataExchange(kit::DataExchange& exchange) {
   exchange.Control(kIdNodeLabel, node_label_);
@@ -82,7 +84,7 @@ bool CTickwellDlg::OnInitDialog() {
   port_.LimitText(kPortLimit);
   node_.LimitText(kNodeLimit);
   connection_state_ = kDisconnected;
-  lan_.SetCheck(kit::Button::kChecked);
+  lan_.SetCheck(true);
   port_.SetWindowText("10003");
   model_label_.SetWindowText("");
   for (const OutputRow& row : rows_) {
@@ -146,10 +148,10 @@ void CTickwellDlg::UpdateControls() {
   if (connection_state_ == kDisconnected) {
     EnableAll({&node_label_, &address_label_, &port_label_, &gateway_group_, &node_, &lan_, &usb_},
               true);
-    const bool lan = lan_.GetCheck() == kit::Button::kChecked;
+    const bool lan = lan_.IsChecked();
     address_.EnableWindow(lan);
     port_.EnableWindow(lan);
-    port_list_.EnableWindow(usb_.GetCheck() == kit::Button::kChecked);
+    port_list_.EnableWindow(usb_.IsChecked());
     model_label_.SetWindowText("");
     connect_.SetWindowText("接続");
     apply_settings_.EnableWindow(false);
@@ -173,7 +175,7 @@ void CTickwellDlg::UpdateControls() {
   const int outputs = mirror_.output_count;
   for (int k = 0; k < kMaxOutputs; ++k) {
     const OutputRow& row = rows_[k];
-    const bool checked = row.check.GetCheck() == kit::Button::kChecked;
+    const bool checked = row.check.IsChecked();
     const bool shown = k < outputs;
     row.check.ShowWindow(shown);
     row.on_edit.ShowWindow(shown);
@@ -212,12 +214,9 @@ void CTickwellDlg::HideBusy() {
 }
 
 void CTickwellDlg::OnConnect() {
-  {
-    std::lock_guard lock(connect_mutex_);
-    if (connection_state_ == kConnecting) {
-      exchange_.Abort();
-      return;
-    }
+  if (connection_state_ == kConnecting) {
+    exchange_.Abort();
+    return;
   }
   if (connection_state_ == kConnected) {
     link_.ClearHandlerContext();
@@ -247,7 +246,7 @@ void CTickwellDlg::OnConnect() {
 }
 
 bool CTickwellDlg::ReadConnectionChoice() {
-  if (lan_.GetCheck() == kit::Button::kChecked) {
+  if (lan_.IsChecked()) {
     link_.SetMode(LinkMode::kLan);
     const std::string host = Trim(address_.GetWindowText());
     link_.SetHost(host);
@@ -262,7 +261,7 @@ bool CTickwellDlg::ReadConnectionChoice() {
       return false;
     }
   }
-  if (usb_.GetCheck() == kit::Button::kChecked) {
+  if (usb_.IsChecked()) {
     link_.SetMode(LinkMode::kUsb);
     const int selected = port_list_.GetCurSel();
     if (selected < 0 || static_cast<size_t>(selected) >= ports_.size()) {
@@ -275,19 +274,19 @@ bool CTickwellDlg::ReadConnectionChoice() {
 }
 
 void CTickwellDlg::ConnectWorker() {
-  ShowBusy();
+  Run([this] { ShowBusy(); });
   const bool identified = IdentifyNode();
-  HideBusy();
-  if (!identified) {
-    connect_.SetWindowText("接続");
-  }
-  {
-    // An abort pressed after the sequence's last wait must not end a later exchange.
-    std::lock_guard lock(connect_mutex_);
+  Run([this, identified] {
+    HideBusy();
+    if (!identified) {
+      connect_.SetWindowText("接続");
+    }
     connection_state_ = identified ? kConnected : kDisconnected;
+    // An abort pressed after the sequence's last wait must not end a later exchange; the press
+    // is handled on this thread too, so it comes wholly before or after this step.
     exchange_.ClearAbort();
-  }
-  UpdateControls();
+    UpdateControls();
+  });
 }
 
 void CTickwellDlg::CloseAfterFailure() {
@@ -304,8 +303,9 @@ bool CTickwellDlg::IdentifyNode() {
     return false;
   }
   NodeIdentity& identity = link_.identity();
-  model_label_.SetWindowText(ModelDisplayName(identity.model_code, identity.extended_model_code) +
-                             "     ID : " + std::to_string(identity.node_id));
+  const std::string label = ModelDisplayName(identity.model_code, identity.extended_model_code) +
+                            "     ID : " + std::to_string(identity.node_id);
+  Run([this, label] { model_label_.SetWindowText(label); });
   mirror_.output_count = OutputCountForModel(identity.model_code);
   if (mirror_.output_count == 0) {
     CloseAfterFailure();
@@ -324,7 +324,7 @@ bool CTickwellDlg::IdentifyNode() {
 }
 
 bool CTickwellDlg::ReadSettings(std::string& error_text) {
-  ShowBusy();
+  Run([this] { ShowBusy(); });
   const int outputs = mirror_.output_count;
   int cause = exchange_.SendCommand(command::AskRunning());
   if (cause == 0) {
@@ -333,19 +333,21 @@ bool CTickwellDlg::ReadSettings(std::string& error_text) {
   for (int channel = 0; cause == 0 && channel < outputs; ++channel) {
     cause = exchange_.SendCommand(command::AskTimes(channel));
   }
-  HideBusy();
   if (cause != 0) {
+    Run([this] { HideBusy(); });
     error_text = cause == kLinkAborted ? "" : FormatLinkError(cause);
     return false;
   }
-  for (int k = 0; k < outputs; ++k) {
-    const ChannelSettings& settings = mirror_.channels[k];
-    rows_[k].check.SetCheck(settings.enabled != 0 ? kit::Button::kChecked
-                                                  : kit::Button::kUnchecked);
-    rows_[k].on_edit.SetWindowText(std::to_string(settings.on_time));
-    rows_[k].off_edit.SetWindowText(std::to_string(settings.off_time));
-  }
-  UpdateControls();
+  Run([this, outputs] {
+    HideBusy();
+    for (int k = 0; k < outputs; ++k) {
+      const ChannelSettings& settings = mirror_.channels[k];
+      rows_[k].check.SetCheck(settings.enabled != 0);
+      rows_[k].on_edit.SetWindowText(std::to_string(settings.on_time));
+      rows_[k].off_edit.SetWindowText(std::to_string(settings.off_time));
+    }
+    UpdateControls();
+  });
   return true;
 }
 
@@ -358,12 +360,12 @@ void CTickwellDlg::EnableSettingsButtons(bool enabled) {
 void CTickwellDlg::OnReceiveSettings() {
   StartWorker(
       [this] {
-        EnableSettingsButtons(false);
+        Run([this] { EnableSettingsButtons(false); });
         std::string error_text;
         if (!ReadSettings(error_text)) {
           MessageBox(error_text);
         }
-        EnableSettingsButtons(true);
+        Run([this] { EnableSettingsButtons(true); });
       },
       ThreadPriority::kNormal);
 }
@@ -371,9 +373,9 @@ void CTickwellDlg::OnReceiveSettings() {
 void CTickwellDlg::OnApplySettings() {
   StartWorker(
       [this] {
-        EnableSettingsButtons(false);
+        Run([this] { EnableSettingsButtons(false); });
         ApplySettings();
-        EnableSettingsButtons(true);
+        Run([this] { EnableSettingsButtons(true); });
       },
       ThreadPriority::kNormal);
 }
@@ -382,14 +384,32 @@ uint32_t CTickwellDlg::ParseNumberField(const kit::Edit& edit) {
   return ParseNumberText(edit.GetWindowText());
 }
 
+std::optional<CTickwellDlg::RowValues> CTickwellDlg::ReadRows() {
+  return Query<std::optional<RowValues>>(
+      [this] {
+        RowValues rows;
+        for (int k = 0; k < kMaxOutputs; ++k) {
+          rows[k] = {rows_[k].check.IsChecked(), ParseNumberField(rows_[k].on_edit),
+                     ParseNumberField(rows_[k].off_edit)};
+        }
+        return std::optional(rows);
+      },
+      std::nullopt);
+}
+
 void CTickwellDlg::ApplySettings() {
   const int outputs = mirror_.output_count;
+  // Every row is read in one step, so that typing meanwhile changes nothing that is sent.
+  const std::optional<RowValues> rows = ReadRows();
+  if (!rows) {
+    return;
+  }
   int bits = 0;
   for (int k = 0; k < outputs; ++k) {
     ChannelSettings& settings = mirror_.channels[k];
-    settings.enabled = rows_[k].check.GetCheck() == kit::Button::kChecked ? 1 : 0;
-    settings.on_time = static_cast<int>(ParseNumberField(rows_[k].on_edit));
-    settings.off_time = static_cast<int>(ParseNumberField(rows_[k].off_edit));
+    settings.enabled = (*rows)[k].checked ? 1 : 0;
+    settings.on_time = static_cast<int>((*rows)[k].on_time);
+    settings.off_time = static_cast<int>((*rows)[k].off_time);
     if (settings.on_time < kMinTime || settings.on_time > kMaxTime ||
         settings.off_time < kMinTime || settings.off_time > kMaxTime) {
       MessageBox("1-255の範囲で設定してください。");
@@ -399,13 +419,13 @@ void CTickwellDlg::ApplySettings() {
       bits |= 1 << k;
     }
   }
-  ShowBusy();
+  Run([this] { ShowBusy(); });
   int cause = exchange_.SendCommand(command::SetEnableBits(bits));
   for (int k = 0; cause == 0 && k < outputs; ++k) {
     cause = exchange_.SendCommand(
         command::SetTimes(k, mirror_.channels[k].on_time, mirror_.channels[k].off_time));
   }
-  HideBusy();
+  Run([this] { HideBusy(); });
   MessageBox(cause == 0 ? "設定を反映しました。" : FormatLinkError(cause));
 }
 

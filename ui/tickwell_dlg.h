@@ -3,7 +3,7 @@
 #include <array>
 #include <atomic>
 #include <initializer_list>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +44,13 @@ class CTickwellDlg : public kit::Dialog {
     kit::Edit off_edit;
     std::array<kit::StaticText, 4> labels;  // ON label, unit, OFF label, unit
   };
+  // What the operator has set in one row, as ApplySettings reads it.
+  struct RowInput {
+    bool checked;
+    uint32_t on_time;
+    uint32_t off_time;
+  };
+  using RowValues = std::array<RowInput, kMaxOutputs>;
 
   void UpdateControls();
   static void EnableAll(std::initializer_list<const kit::Control*> controls, bool enabled);
@@ -62,6 +69,8 @@ class CTickwellDlg : public kit::Dialog {
   void OnReceiveSettings();
   void OnApplySettings();
   void ApplySettings();
+  // Every row at once, in one UI step; nothing once the dialog has ended.
+  std::optional<RowValues> ReadRows();
   uint32_t ParseNumberField(const kit::Edit& edit);
   void OnStartStop();
   void EnableSettingsButtons(bool enabled);
@@ -70,9 +79,7 @@ class CTickwellDlg : public kit::Dialog {
 
   GatewayLink& link_;
   DeviceSource& devices_;
-  std::atomic<int> connection_state_{kDisconnected};
-  // Keeps an abort press and the end of the connect sequence apart.
-  std::mutex connect_mutex_;
+  int connection_state_ = kDisconnected;  // UI thread only
   VersionNumbers version_;
   std::string version_text_;
   std::vector<PortEntry> ports_;  // UI thread only
