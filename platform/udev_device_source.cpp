@@ -77,8 +77,8 @@ bool UdevDeviceSource::PresentDevices(std::vector<DeviceRecord>& devices) {
         udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
     if (device && IsHardwarePort(device.get())) {
       const std::string description = Description(device.get());
-      devices.push_back(
-          {description, description + " (" + udev_device_get_devnode(device.get()) + ")"});
+      const std::string node = udev_device_get_devnode(device.get());
+      devices.push_back({description, description + " (" + node + ")", node});
     }
   }
   return true;
@@ -135,11 +135,9 @@ void UdevDeviceSource::Watch(ChangeHandler on_change, int stop_fd) {
       continue;
     }
     const char* action = udev_device_get_action(device.get());
-    const DeviceBroadcastHeader header{sizeof(DeviceBroadcastHeader), kDeviceTypePort, 0};
-    if (action != nullptr && std::strcmp(action, "add") == 0) {
-      on_change(kDeviceArrival, header);
-    } else if (action != nullptr && std::strcmp(action, "remove") == 0) {
-      on_change(kDeviceRemoveComplete, header);
+    if (action != nullptr &&
+        (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0)) {
+      on_change();
     }
   }
 }

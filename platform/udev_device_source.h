@@ -9,7 +9,8 @@
 namespace tickwell {
 
 // Serial ports of a Linux system through libudev: tty devices with hardware behind them, each
-// named "<description> (<device node>)", and a monitor that reports them coming and going.
+// named "<description> (<device node>)" and opened by its device node, and a monitor that
+// reports them coming and going.
 class UdevDeviceSource final : public DeviceSource {
  public:
   UdevDeviceSource() = default;

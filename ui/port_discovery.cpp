@@ -36,14 +36,9 @@ void AddPortFromFriendlyName(std::vector<PortEntry>& ports, const std::string& n
     return;
   }
   std::string inside;
-  if (Designation(name, "(COM", inside)) {
-    if (inside.empty() || (inside[0] >= '0' && inside[0] <= '9')) {
-      ports.push_back({name, "\\\\.\\COM" + std::to_string(ComNumber(inside))});
-    }
-    return;
-  }
-  if (Designation(name, "(/dev/", inside) && !inside.empty()) {
-    ports.push_back({name, "/dev/" + inside});
+  if (Designation(name, "(COM", inside) &&
+      (inside.empty() || (inside[0] >= '0' && inside[0] <= '9'))) {
+    ports.push_back({name, "\\\\.\\COM" + std::to_string(ComNumber(inside))});
   }
 }
 
@@ -57,7 +52,12 @@ bool ScanSerialPorts(DeviceSource& devices, std::vector<PortEntry>& ports) {
   for (const DeviceRecord& device : present) {
     // Only whether the description could be read counts.
     result = device.description.has_value();
-    if (result && device.friendly_name) {
+    if (!result || !device.friendly_name) {
+      continue;
+    }
+    if (device.device && ports.size() < kMaxPorts) {
+      ports.push_back({*device.friendly_name, *device.device});
+    } else if (!device.device) {
       AddPortFromFriendlyName(ports, *device.friendly_name);
     }
   }

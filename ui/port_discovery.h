@@ -16,11 +16,12 @@ struct PortEntry {
 inline constexpr size_t kMaxPorts = 256;
 
 // Adds an entry when the name carries a port designation: "(COM" with a number or nothing before
-// the next ")", which names the device \\.\COMn; or, where devices have paths, "(/dev/...)".
+// the next ")", which names the device \\.\COMn.
 void AddPortFromFriendlyName(std::vector<PortEntry>& ports, const std::string& name);
 
-// Rebuilds ports from the present devices. Returns whether the last device visited had a
-// readable description; false, too, when there is no device or no device set.
+// Rebuilds ports from the present devices: a device that the system names by a path is an entry
+// as it is, any other one only when its friendly name carries a COM number. Returns whether the
+// last device visited had a readable description; false, too, with no device or no device set.
 bool ScanSerialPorts(DeviceSource& devices, std::vector<PortEntry>& ports);
 
 // The entry a refreshed list selects: the first whose name holds "USB"; else the last that

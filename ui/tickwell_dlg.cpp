@@ -96,9 +96,7 @@ bool CTickwellDlg::OnInitDialog() {
   mirror_.output_count = 0;
   UpdateControls();
   // Ports that come and go reach the dialog as device-change messages on its own thread.
-  devices_.StartWatching([this](unsigned event, const DeviceBroadcastHeader& header) {
-    Post([this, event, header] { OnDeviceChange(event, &header); });
-  });
+  devices_.StartWatching([this] { Post([this] { OnPortsChanged(); }); });
   return true;
 }
 
@@ -441,13 +439,11 @@ void CTickwellDlg::OnStartStop() {
   UpdateControls();
 }
 
-int CTickwellDlg::OnDeviceChange(unsigned event, const DeviceBroadcastHeader* data) {
-  if (connection_state_ == kDisconnected &&
-      (event == kDeviceArrival || event == kDeviceRemoveComplete) && data != nullptr &&
-      data->device_type == kDeviceTypePort) {
+void CTickwellDlg::OnPortsChanged() {
+  // The list stays as it is while connecting or connected.
+  if (connection_state_ == kDisconnected) {
     RefreshPortList();
   }
-  return 0;
 }
 
 void CTickwellDlg::RefreshPortList() {

@@ -26,8 +26,8 @@ class CTickwellDlg : public kit::Dialog {
   CTickwellDlg(kit::Backend& backend, GatewayLink& link, DeviceSource& devices);
   ~CTickwellDlg() override;
 
-  // Handler of the system's device-change message; always 0. UI thread.
-  int OnDeviceChange(unsigned event, const DeviceBroadcastHeader* data);
+  // Serial ports have arrived or left. UI thread.
+  void OnPortsChanged();
 
  protected:
   void DoDataExchange(kit::DataExchange& exchange) override;

@@ -17,10 +17,10 @@ class FakeDevices final : public DeviceSource {
   }
 
   // As the watcher thread would, from the calling thread.
-  void Change(unsigned event, uint32_t device_type) {
+  void Change() {
     std::lock_guard lock(mutex_);
     if (on_change_) {
-      on_change_(event, {sizeof(DeviceBroadcastHeader), device_type, 0});
+      on_change_();
     }
   }
 
@@ -50,9 +50,14 @@ class FakeDevices final : public DeviceSource {
   ChangeHandler on_change_;
 };
 
-// A present serial port as the system names it.
+// A present serial port known by the COM number in its name, as Windows lists one.
 inline DeviceRecord Port(const std::string& friendly_name) {
   return {"Serial port", friendly_name};
+}
+
+// A present serial port that the system names by its device path, as Linux lists one.
+inline DeviceRecord DevicePort(const std::string& description, const std::string& device) {
+  return {description, description + " (" + device + ")", device};
 }
 
 }  // namespace tickwell::test
