@@ -4,7 +4,7 @@
 #include "protocol/commands.h"
 #include "protocol/model_tables.h"
 #include "ui/control_ids.h"
-#include "ui/dialog_template.h"
+#include "ui/control_table.h"
 #include "ui/kit/data_exchange.h"
 #include "ui/text_rules.h"
 #include "ui/version_text.h"
@@ -23,7 +23,7 @@ constexpr int kTimeLimit = 3;
 }  // namespace
 
 CTickwellDlg::CTickwellDlg(kit::Backend& backend, GatewayLink& link, DeviceSource& devices)
-    : kit::Dialog(backend, TickwellDialogTemplate()),
+    : kit::Dialog(backend, MainDialogTemplate()),
       link_(link),
       devices_(devices),
       response_target_{&link.identity(), &mirror_},
