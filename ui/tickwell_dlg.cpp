@@ -1,6 +1,5 @@
 #include "ui/tickwell_dlg.h"
 
-#include "link/link_errors.h"
 #include "protocol/commands.h"
 #include "protocol/model_tables.h"
 #include "ui/control_ids.h"
@@ -24,10 +23,8 @@ constexpr int kTimeLimit = 3;
 
 CTickwellDlg::CTickwellDlg(kit::Backend& backend, GatewayLink& link, DeviceSource& devices)
     : kit::Dialog(backend, MainDialogTemplate()),
-      link_(link),
       devices_(devices),
-      response_target_{&link.identity(), &mirror_},
-      exchange_(link, [this] { Run([this] { HideBusy(); }); }) {
+      session_(link, [this] { Run([this] { HideBusy(); }); }) {
   ReadProgramVersion(version_);
   version_text_ = FormatVersionText(version_);
 }
@@ -76,7 +73,7 @@ bool CTickwellDlg::OnInitDialog() {
   SetIcon(kIconId, true);
   SetIcon(kIconId, false);
   version_label_.SetWindowText(version_text_);
-  exchange_.ClearAbort();
+  session_.ClearAbort();
   busy_.SetMarquee(true, 0);
   busy_.ShowWindow(false);
   RefreshPortList();
@@ -93,7 +90,7 @@ bool CTickwellDlg::OnInitDialog() {
     row.on_edit.LimitText(kTimeLimit);
     row.off_edit.LimitText(kTimeLimit);
   }
-  mirror_.output_count = 0;
+  session_.mirror().output_count = 0;
   UpdateControls();
   // Ports that come and go reach the dialog as device-change messages on its own thread.
   devices_.StartWatching([this] { Post([this] { OnPortsChanged(); }); });
@@ -133,13 +130,12 @@ void CTickwellDlg::OnCommand(int id) {
 }
 
 void CTickwellDlg::OnEndRequested() {
-  exchange_.Shutdown();
+  session_.Shutdown();
 }
 
 void CTickwellDlg::OnEnded() {
   devices_.StopWatching();
-  link_.ClearHandlerContext();
-  link_.CloseLink();
+  session_.Close();
 }
 
 void CTickwellDlg::UpdateControls() {
@@ -170,7 +166,7 @@ void CTickwellDlg::UpdateControls() {
   connect_.SetWindowText("切断");
   apply_settings_.EnableWindow(true);
   receive_settings_.EnableWindow(true);
-  const int outputs = mirror_.output_count;
+  const int outputs = session_.mirror().output_count;
   for (int k = 0; k < kMaxOutputs; ++k) {
     const OutputRow& row = rows_[k];
     const bool checked = row.check.IsChecked();
@@ -187,7 +183,7 @@ void CTickwellDlg::UpdateControls() {
     }
   }
   start_stop_.EnableWindow(true);
-  running_label_.SetWindowText(mirror_.active != 0 ? "Active" : "Non-active");
+  running_label_.SetWindowText(session_.mirror().active != 0 ? "Active" : "Non-active");
 }
 
 void CTickwellDlg::EnableAll(std::initializer_list<const kit::Control*> controls, bool enabled) {
@@ -213,17 +209,17 @@ void CTickwellDlg::HideBusy() {
 
 void CTickwellDlg::OnConnect() {
   if (connection_state_ == kConnecting) {
-    exchange_.Abort();
+    session_.Abort();
     return;
   }
   if (connection_state_ == kConnected) {
-    link_.ClearHandlerContext();
-    link_.CloseLink();
+    session_.Close();
     connection_state_ = kDisconnected;
     UpdateControls();
     return;
   }
-  if (!ReadConnectionChoice()) {
+  const std::optional<Endpoint> endpoint = ReadConnectionChoice();
+  if (!endpoint) {
     return;
   }
   const std::optional<int> node = ParseNodeText(node_.GetWindowText());
@@ -231,44 +227,41 @@ void CTickwellDlg::OnConnect() {
     MessageBox("宛先ノードが正しくありません。");
     return;
   }
-  link_.SetHandler(&response_target_, &HandleResponse);
-  if (const int cause = link_.OpenLink(); cause != 0) {
+  if (const int cause = session_.Open(*endpoint); cause != 0) {
     MessageBox(FormatLinkError(cause));
     return;
   }
-  link_.SetNode(*node);
+  session_.SetNode(*node);
   connection_state_ = kConnecting;
   DisableConnectionChoice();
   connect_.SetWindowText("中断");
   StartWorker([this] { ConnectWorker(); }, ThreadPriority::kAboveNormal);
 }
 
-bool CTickwellDlg::ReadConnectionChoice() {
+std::optional<Endpoint> CTickwellDlg::ReadConnectionChoice() {
+  std::optional<Endpoint> endpoint;
   if (lan_.IsChecked()) {
-    link_.SetMode(LinkMode::kLan);
-    const std::string host = Trim(address_.GetWindowText());
-    link_.SetHost(host);
-    if (host.empty()) {
+    LanEndpoint lan{.host = Trim(address_.GetWindowText()), .port = {}};
+    if (lan.host.empty()) {
       MessageBox("LAN接続の場合、接続先アドレスを設定してください。");
-      return false;
+      return std::nullopt;
     }
-    const std::string port = Trim(port_.GetWindowText());
-    link_.SetPort(port);
-    if (port.empty()) {
+    lan.port = Trim(port_.GetWindowText());
+    if (lan.port.empty()) {
       MessageBox("LAN接続の場合、接続先ポートを設定してください。");
-      return false;
+      return std::nullopt;
     }
+    endpoint = lan;
   }
   if (usb_.IsChecked()) {
-    link_.SetMode(LinkMode::kUsb);
     const int selected = port_list_.GetCurSel();
     if (selected < 0 || static_cast<size_t>(selected) >= ports_.size()) {
       MessageBox("接続先を選択してください。");
-      return false;
+      return std::nullopt;
     }
-    link_.SetSerialDevice(ports_[selected].device);
+    endpoint = SerialEndpoint{ports_[selected].device};
   }
-  return true;
+  return endpoint;
 }
 
 void CTickwellDlg::ConnectWorker() {
@@ -282,37 +275,32 @@ void CTickwellDlg::ConnectWorker() {
     connection_state_ = identified ? kConnected : kDisconnected;
     // An abort pressed after the sequence's last wait must not end a later exchange; the press
     // is handled on this thread too, so it comes wholly before or after this step.
-    exchange_.ClearAbort();
+    session_.ClearAbort();
     UpdateControls();
   });
 }
 
-void CTickwellDlg::CloseAfterFailure() {
-  link_.ClearHandlerContext();
-  link_.CloseLink();
-}
-
 bool CTickwellDlg::IdentifyNode() {
-  if (const int cause = exchange_.SendCommand(command::AskModel()); cause != 0) {
-    CloseAfterFailure();
+  if (const int cause = session_.SendCommand(command::AskModel()); cause != 0) {
+    session_.Close();
     if (cause != kLinkAborted) {
       MessageBox(FormatLinkError(cause));
     }
     return false;
   }
-  NodeIdentity& identity = link_.identity();
+  const NodeIdentity& identity = session_.identity();
   const std::string label = ModelDisplayName(identity.model_code, identity.extended_model_code) +
                             "     ID : " + std::to_string(identity.node_id);
   Run([this, label] { model_label_.SetWindowText(label); });
-  mirror_.output_count = OutputCountForModel(identity.model_code);
-  if (mirror_.output_count == 0) {
-    CloseAfterFailure();
+  session_.mirror().output_count = OutputCountForModel(identity.model_code);
+  if (session_.mirror().output_count == 0) {
+    session_.Close();
     MessageBox("自動ONOFF機能に対応していないモデルです。");
     return false;
   }
   std::string error_text;
   if (!ReadSettings(error_text)) {
-    CloseAfterFailure();
+    session_.Close();
     if (!error_text.empty()) {
       MessageBox(error_text);
     }
@@ -323,13 +311,13 @@ bool CTickwellDlg::IdentifyNode() {
 
 bool CTickwellDlg::ReadSettings(std::string& error_text) {
   Run([this] { ShowBusy(); });
-  const int outputs = mirror_.output_count;
-  int cause = exchange_.SendCommand(command::AskRunning());
+  const int outputs = session_.mirror().output_count;
+  int cause = session_.SendCommand(command::AskRunning());
   if (cause == 0) {
-    cause = exchange_.SendCommand(command::AskEnableBits());
+    cause = session_.SendCommand(command::AskEnableBits());
   }
   for (int channel = 0; cause == 0 && channel < outputs; ++channel) {
-    cause = exchange_.SendCommand(command::AskTimes(channel));
+    cause = session_.SendCommand(command::AskTimes(channel));
   }
   if (cause != 0) {
     Run([this] { HideBusy(); });
@@ -339,7 +327,7 @@ bool CTickwellDlg::ReadSettings(std::string& error_text) {
   Run([this, outputs] {
     HideBusy();
     for (int k = 0; k < outputs; ++k) {
-      const ChannelSettings& settings = mirror_.channels[k];
+      const ChannelSettings& settings = session_.mirror().channels[k];
       rows_[k].check.SetCheck(settings.enabled != 0);
       rows_[k].on_edit.SetWindowText(std::to_string(settings.on_time));
       rows_[k].off_edit.SetWindowText(std::to_string(settings.off_time));
@@ -396,7 +384,7 @@ std::optional<CTickwellDlg::RowValues> CTickwellDlg::ReadRows() {
 }
 
 void CTickwellDlg::ApplySettings() {
-  const int outputs = mirror_.output_count;
+  const int outputs = session_.mirror().output_count;
   // Every row is read in one step, so that typing meanwhile changes nothing that is sent.
   const std::optional<RowValues> rows = ReadRows();
   if (!rows) {
@@ -404,7 +392,7 @@ void CTickwellDlg::ApplySettings() {
   }
   int bits = 0;
   for (int k = 0; k < outputs; ++k) {
-    ChannelSettings& settings = mirror_.channels[k];
+    ChannelSettings& settings = session_.mirror().channels[k];
     settings.enabled = (*rows)[k].checked ? 1 : 0;
     settings.on_time = static_cast<int>((*rows)[k].on_time);
     settings.off_time = static_cast<int>((*rows)[k].off_time);
@@ -418,24 +406,24 @@ void CTickwellDlg::ApplySettings() {
     }
   }
   Run([this] { ShowBusy(); });
-  int cause = exchange_.SendCommand(command::SetEnableBits(bits));
+  int cause = session_.SendCommand(command::SetEnableBits(bits));
   for (int k = 0; cause == 0 && k < outputs; ++k) {
-    cause = exchange_.SendCommand(
-        command::SetTimes(k, mirror_.channels[k].on_time, mirror_.channels[k].off_time));
+    cause = session_.SendCommand(command::SetTimes(k, session_.mirror().channels[k].on_time,
+                                                   session_.mirror().channels[k].off_time));
   }
   Run([this] { HideBusy(); });
   MessageBox(cause == 0 ? "設定を反映しました。" : FormatLinkError(cause));
 }
 
 void CTickwellDlg::OnStartStop() {
-  const bool start = mirror_.active == 0;
+  const bool start = session_.mirror().active == 0;
   // The wait runs on the UI thread, which does not respond meanwhile.
-  if (const int cause = exchange_.SendCommand(command::SetRunning(start)); cause != 0) {
+  if (const int cause = session_.SendCommand(command::SetRunning(start)); cause != 0) {
     HideBusy();
     MessageBox(FormatLinkError(cause));
     return;
   }
-  mirror_.active = start ? 1 : 0;
+  session_.mirror().active = start ? 1 : 0;
   UpdateControls();
 }
 

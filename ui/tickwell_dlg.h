@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "link/gateway_link.h"
 #include "platform/device_source.h"
 #include "platform/version_info.h"
-#include "protocol/exchange.h"
-#include "protocol/node_mirror.h"
+#include "protocol/session.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/dialog.h"
 #include "ui/port_discovery.h"
@@ -59,12 +57,12 @@ class CTickwellDlg : public kit::Dialog {
   void HideBusy();
 
   void OnConnect();
-  bool ReadConnectionChoice();
+  // The gateway the operator chose; nothing after a refusal, which has been shown.
+  std::optional<Endpoint> ReadConnectionChoice();
   void ConnectWorker();
   bool IdentifyNode();
   // On failure error_text is the message to show, empty after an abort.
   bool ReadSettings(std::string& error_text);
-  void CloseAfterFailure();
 
   void OnReceiveSettings();
   void OnApplySettings();
@@ -77,15 +75,12 @@ class CTickwellDlg : public kit::Dialog {
 
   void RefreshPortList();
 
-  GatewayLink& link_;
   DeviceSource& devices_;
   int connection_state_ = kDisconnected;  // UI thread only
   VersionNumbers version_;
   std::string version_text_;
   std::vector<PortEntry> ports_;  // UI thread only
-  NodeMirror mirror_;
-  ResponseTarget response_target_;
-  Exchange exchange_;
+  Session session_;
 
   kit::StaticText node_label_;
   kit::StaticText gateway_group_;

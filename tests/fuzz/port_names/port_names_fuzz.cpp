@@ -2,7 +2,8 @@
 // present devices, and its first byte picks the entry selected before (none when past the end).
 //
 // An entry keeps its whole name and opens "\\.\COMn" for the number after the first "(COM"; a
-// number too large for any port names none rather than a small one. The selection follows the rules for "USB" names and the previous choice.
+// number too large for any port names none rather than a small one. The selection follows the rules
+// for "USB" names and the previous choice.
 #include <string>
 #include <string_view>
 #include <vector>
