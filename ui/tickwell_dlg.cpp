@@ -6,7 +6,6 @@
 #include "ui/control_table.h"
 #include "ui/kit/data_exchange.h"
 #include "ui/text_rules.h"
-#include "ui/version_text.h"
 
 namespace tickwell {
 namespace {
@@ -24,10 +23,7 @@ constexpr int kTimeLimit = 3;
 CTickwellDlg::CTickwellDlg(kit::Backend& backend, GatewayLink& link, DeviceSource& devices)
     : kit::Dialog(backend, MainDialogTemplate()),
       devices_(devices),
-      session_(link, [this] { Run([this] { HideBusy(); }); }) {
-  ReadProgramVersion(version_);
-  version_text_ = FormatVersionText(version_);
-}
+      session_(link, [this] { Run([this] { HideBusy(); }); }) {}
 
 CTickwellDlg::~CTickwellDlg() {
   JoinWorkers();

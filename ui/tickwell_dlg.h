@@ -13,6 +13,7 @@
 #include "ui/kit/controls.h"
 #include "ui/kit/dialog.h"
 #include "ui/port_discovery.h"
+#include "ui/version_text.h"
 
 namespace tickwell {
 
@@ -77,8 +78,8 @@ class CTickwellDlg : public kit::Dialog {
 
   DeviceSource& devices_;
   int connection_state_ = kDisconnected;  // UI thread only
-  VersionNumbers version_;
-  std::string version_text_;
+  const VersionNumbers version_ = ReadProgramVersion();
+  const std::string version_text_ = FormatVersionText(version_);
   std::vector<PortEntry> ports_;  // UI thread only
   Session session_;
 
