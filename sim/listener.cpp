@@ -34,8 +34,9 @@ Listener Listen(const std::string& host, uint16_t port) {
   }
   Listener listener{.error = EADDRNOTAVAIL};
   for (const addrinfo* candidate = found; candidate != nullptr; candidate = candidate->ai_next) {
-    Fd fd(::socket(candidate->ai_family, candidate->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                   candidate->ai_protocol));
+    UniqueFd fd(::socket(candidate->ai_family,
+                         candidate->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                         candidate->ai_protocol));
     const int reuse = 1;
     // A restarted simulator can take its port again while old connections linger.
     if (fd && ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0 &&

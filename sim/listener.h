@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/fd.h"
+#include "platform/unique_fd.h"
 
 namespace tickwell::sim {
 
 struct Listener {
-  Fd fd{};  // non-blocking
+  UniqueFd fd{};  // non-blocking
   uint16_t port = 0;
   int error = 0;  // errno when fd is not open
 };

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <thread>
 
-#include "sim/fd.h"
+#include "platform/unique_fd.h"
 
 namespace tickwell::sim {
 
@@ -37,7 +37,7 @@ class LogWriter {
  private:
   // Shared with the thread, which outlives the writer when its reader is stuck.
   struct Backlog {
-    Fd fd;
+    UniqueFd fd;
     std::mutex mutex;
     std::condition_variable changed;
     std::string lines;

@@ -9,7 +9,7 @@
 namespace tickwell::sim {
 
 Pty OpenPty() {
-  Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!master || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) {
     return {.error = errno};
   }
@@ -17,7 +17,7 @@ Pty OpenPty() {
   if (const int error = ::ptsname_r(master.get(), path, sizeof path); error != 0) {
     return {.error = error};
   }
-  Fd slave(::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC));
+  UniqueFd slave(::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC));
   termios mode{};
   if (!slave || ::tcgetattr(slave.get(), &mode) != 0) {
     return {.error = errno};

@@ -36,8 +36,8 @@ int Server::Start(const std::string& host, uint16_t port, bool pty) {
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
     return errno;
   }
-  wake_read_ = Fd(wake[0]);
-  wake_write_ = Fd(wake[1]);
+  wake_read_ = UniqueFd(wake[0]);
+  wake_write_ = UniqueFd(wake[1]);
   Listener listener = Listen(host, port);
   if (!listener.fd) {
     return listener.error;
@@ -174,7 +174,7 @@ void Server::RunActions() {
 
 void Server::Accept() {
   while (true) {
-    Fd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!client) {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         // The client stays in the backlog, and the listener stays readable: polling it until a
