@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/result.h"
 #include "platform/unique_fd.h"
 
 namespace tickwell::sim {
@@ -10,10 +11,10 @@ namespace tickwell::sim {
 struct Listener {
   UniqueFd fd{};  // non-blocking
   uint16_t port = 0;
-  int error = 0;  // errno when fd is not open
 };
 
-// Listens on the first address of host that binds; port 0 takes a free port.
-Listener Listen(const std::string& host, uint16_t port);
+// Listens on the first address of host that binds; port 0 takes a free port. The cause is the
+// errno of the last address tried.
+Result<Listener> Listen(const std::string& host, uint16_t port);
 
 }  // namespace tickwell::sim

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/result.h"
 #include "platform/unique_fd.h"
 
 namespace tickwell::sim {
@@ -12,10 +13,10 @@ struct Pty {
   // client closing and reopening the device would otherwise end the service.
   UniqueFd slave{};
   std::string path{};
-  int error = 0;  // errno when master is not open
 };
 
-// A pty whose slave side is raw: no echo, no line editing, no byte translation.
-Pty OpenPty();
+// A pty whose slave side is raw: no echo, no line editing, no byte translation. The cause is an
+// errno.
+Result<Pty> OpenPty();
 
 }  // namespace tickwell::sim

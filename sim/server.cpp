@@ -38,20 +38,21 @@ int Server::Start(const std::string& host, uint16_t port, bool pty) {
   }
   wake_read_ = UniqueFd(wake[0]);
   wake_write_ = UniqueFd(wake[1]);
-  Listener listener = Listen(host, port);
-  if (!listener.fd) {
-    return listener.error;
+  Result<Listener> listener = Listen(host, port);
+  if (!listener.ok()) {
+    return listener.cause;
   }
-  listener_ = std::move(listener.fd);
-  port_ = listener.port;
+  listener_ = std::move(listener.value.fd);
+  port_ = listener.value.port;
   if (pty) {
-    Pty opened = OpenPty();
-    if (!opened.master) {
-      return opened.error;
+    Result<Pty> opened = OpenPty();
+    if (!opened.ok()) {
+      return opened.cause;
     }
-    pty_slave_ = std::move(opened.slave);
-    pty_path_ = opened.path;
-    connections_.emplace(next_id_++, Connection{.fd = std::move(opened.master), .tcp = false});
+    pty_slave_ = std::move(opened.value.slave);
+    pty_path_ = std::move(opened.value.path);
+    connections_.emplace(next_id_++,
+                         Connection{.fd = std::move(opened.value.master), .tcp = false});
     // The first actions run before any client is accepted, so only the pty gets this.
     Post({.raw = gateway_.Greeting()});
   }
