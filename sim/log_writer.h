@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "platform/unique_fd.h"
 
@@ -37,6 +38,9 @@ class LogWriter {
  private:
   // Shared with the thread, which outlives the writer when its reader is stuck.
   struct Backlog {
+    // Spelled out: clang before 16 cannot make_shared an aggregate.
+    explicit Backlog(UniqueFd descriptor) : fd(std::move(descriptor)) {}
+
     UniqueFd fd;
     std::mutex mutex;
     std::condition_variable changed;
