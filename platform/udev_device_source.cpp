@@ -89,11 +89,12 @@ void UdevDeviceSource::StartWatching(ChangeHandler on_change) {
   if (watcher_.joinable()) {
     return;
   }
-  stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
-  if (stop_fd_ < 0) {
+  stop_fd_ = UniqueFd(::eventfd(0, EFD_CLOEXEC));
+  if (!stop_fd_) {
     return;
   }
-  watcher_ = std::thread(&UdevDeviceSource::Watch, this, std::move(on_change), stop_fd_);
+  // The watcher takes the descriptor's number: stop_fd_ changes only once it has been joined.
+  watcher_ = std::thread(&UdevDeviceSource::Watch, this, std::move(on_change), stop_fd_.get());
 }
 
 void UdevDeviceSource::StopWatching() {
@@ -102,10 +103,9 @@ void UdevDeviceSource::StopWatching() {
     return;
   }
   const uint64_t one = 1;
-  (void)::write(stop_fd_, &one, sizeof one);
+  (void)::write(stop_fd_.get(), &one, sizeof one);
   watcher_.join();
-  ::close(stop_fd_);
-  stop_fd_ = -1;
+  stop_fd_.Reset();
 }
 
 void UdevDeviceSource::Watch(ChangeHandler on_change, int stop_fd) {

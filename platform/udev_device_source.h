@@ -1,10 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <thread>
 
 #include "platform/device_source.h"
+#include "platform/unique_fd.h"
 
 namespace tickwell {
 
@@ -25,7 +25,7 @@ class UdevDeviceSource final : public DeviceSource {
 
   std::mutex mutex_;
   std::thread watcher_;
-  int stop_fd_ = -1;
+  UniqueFd stop_fd_;
 };
 
 }  // namespace tickwell

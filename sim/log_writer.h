@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
-#include "sim/fd.h"
+#include "platform/unique_fd.h"
 
 namespace tickwell::sim {
 
@@ -37,7 +38,10 @@ class LogWriter {
  private:
   // Shared with the thread, which outlives the writer when its reader is stuck.
   struct Backlog {
-    Fd fd;
+    // Spelled out: clang before 16 cannot make_shared an aggregate.
+    explicit Backlog(UniqueFd descriptor) : fd(std::move(descriptor)) {}
+
+    UniqueFd fd;
     std::mutex mutex;
     std::condition_variable changed;
     std::string lines;

@@ -1,13 +1,11 @@
 #include "tests/support/flood_pty.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace tickwell::test {
 namespace {
@@ -17,22 +15,13 @@ const std::string kBytes(256, 'x');
 }  // namespace
 
 FloodPty::FloodPty() {
-  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  char path[128];
-  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
-      ::ptsname_r(master_, path, sizeof path) != 0) {
-    throw std::runtime_error("flood pty: cannot open");
+  Result<sim::Pty> opened = sim::OpenPty();
+  if (!opened.ok()) {
+    throw std::runtime_error(std::string("flood pty: cannot open: ") + std::strerror(opened.cause));
   }
-  path_ = path;
-  slave_ = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  termios mode{};
-  if (slave_ < 0 || ::tcgetattr(slave_, &mode) != 0) {
-    throw std::runtime_error("flood pty: cannot open its slave");
-  }
-  ::cfmakeraw(&mode);
-  ::tcsetattr(slave_, TCSANOW, &mode);
+  pty_ = std::move(opened.value);
   // Full before anybody reads, and kept full.
-  while (::write(master_, kBytes.data(), kBytes.size()) > 0) {
+  while (::write(pty_.master.get(), kBytes.data(), kBytes.size()) > 0) {
   }
   thread_ = std::thread(&FloodPty::Fill, this);
 }
@@ -40,15 +29,13 @@ FloodPty::FloodPty() {
 FloodPty::~FloodPty() {
   stop_ = true;
   thread_.join();
-  ::close(slave_);
-  ::close(master_);
 }
 
 void FloodPty::Fill() {
   while (!stop_) {
-    pollfd pfd{.fd = master_, .events = POLLOUT, .revents = 0};
+    pollfd pfd{.fd = pty_.master.get(), .events = POLLOUT, .revents = 0};
     if (::poll(&pfd, 1, 10) > 0) {
-      (void)::write(master_, kBytes.data(), kBytes.size());
+      (void)::write(pty_.master.get(), kBytes.data(), kBytes.size());
     }
   }
 }

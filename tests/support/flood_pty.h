@@ -4,6 +4,8 @@
 #include <string>
 #include <thread>
 
+#include "sim/pty.h"
+
 namespace tickwell::test {
 
 // A serial line that never falls quiet: a pty whose far end is kept full from before the first
@@ -12,14 +14,12 @@ class FloodPty {
  public:
   FloodPty();
   ~FloodPty();
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return pty_.path; }
 
  private:
   void Fill();
 
-  int master_ = -1;
-  int slave_ = -1;  // held so that the master never sees the line hang up
-  std::string path_;
+  sim::Pty pty_;  // its slave held, so that the master never sees the line hang up
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
