@@ -23,8 +23,8 @@ class DeviceSource {
   using ChangeHandler = std::function<void()>;
 
   virtual ~DeviceSource() = default;
-  // Every present device in enumeration order; false when the set cannot be obtained.
-  virtual bool PresentDevices(std::vector<DeviceRecord>& devices) = 0;
+  // Every present device in enumeration order; nothing when the set cannot be obtained.
+  virtual std::optional<std::vector<DeviceRecord>> PresentDevices() = 0;
   // Calls on_change, from a thread of the source's own, until StopWatching has returned.
   virtual void StartWatching(ChangeHandler on_change) = 0;
   virtual void StopWatching() = 0;

@@ -60,17 +60,17 @@ UdevDeviceSource::~UdevDeviceSource() {
   StopWatching();
 }
 
-bool UdevDeviceSource::PresentDevices(std::vector<DeviceRecord>& devices) {
-  devices.clear();
+std::optional<std::vector<DeviceRecord>> UdevDeviceSource::PresentDevices() {
   UdevPtr<udev> context(udev_new());
   if (!context) {
-    return false;
+    return std::nullopt;
   }
   UdevPtr<udev_enumerate> enumerate(udev_enumerate_new(context.get()));
   if (!enumerate || udev_enumerate_add_match_subsystem(enumerate.get(), "tty") < 0 ||
       udev_enumerate_scan_devices(enumerate.get()) < 0) {
-    return false;
+    return std::nullopt;
   }
+  std::vector<DeviceRecord> devices;
   udev_list_entry* entry = nullptr;
   udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get())) {
     UdevPtr<udev_device> device(
@@ -81,7 +81,7 @@ bool UdevDeviceSource::PresentDevices(std::vector<DeviceRecord>& devices) {
       devices.push_back({description, description + " (" + node + ")", node});
     }
   }
-  return true;
+  return devices;
 }
 
 void UdevDeviceSource::StartWatching(ChangeHandler on_change) {

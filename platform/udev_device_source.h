@@ -16,7 +16,7 @@ class UdevDeviceSource final : public DeviceSource {
   UdevDeviceSource() = default;
   ~UdevDeviceSource() override;
 
-  bool PresentDevices(std::vector<DeviceRecord>& devices) override;
+  std::optional<std::vector<DeviceRecord>> PresentDevices() override;
   void StartWatching(ChangeHandler on_change) override;
   void StopWatching() override;
 

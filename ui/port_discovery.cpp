@@ -42,14 +42,14 @@ void AddPortFromFriendlyName(std::vector<PortEntry>& ports, const std::string& n
   }
 }
 
-bool ScanSerialPorts(DeviceSource& devices, std::vector<PortEntry>& ports) {
-  ports.clear();
-  std::vector<DeviceRecord> present;
-  if (!devices.PresentDevices(present)) {
-    return false;
+std::optional<std::vector<PortEntry>> ScanSerialPorts(DeviceSource& devices) {
+  const std::optional<std::vector<DeviceRecord>> present = devices.PresentDevices();
+  if (!present) {
+    return std::nullopt;
   }
+  std::vector<PortEntry> ports;
   bool result = false;
-  for (const DeviceRecord& device : present) {
+  for (const DeviceRecord& device : *present) {
     // Only whether the description could be read counts.
     result = device.description.has_value();
     if (!result || !device.friendly_name) {
@@ -61,7 +61,10 @@ bool ScanSerialPorts(DeviceSource& devices, std::vector<PortEntry>& ports) {
       AddPortFromFriendlyName(ports, *device.friendly_name);
     }
   }
-  return result;
+  if (!result) {
+    return std::nullopt;
+  }
+  return ports;
 }
 
 int PortToSelect(const std::vector<PortEntry>& ports, const std::string& previous_device) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,10 @@ inline constexpr size_t kMaxPorts = 256;
 // the next ")", which names the device \\.\COMn.
 void AddPortFromFriendlyName(std::vector<PortEntry>& ports, const std::string& name);
 
-// Rebuilds ports from the present devices: a device that the system names by a path is an entry
-// as it is, any other one only when its friendly name carries a COM number. Returns whether the
-// last device visited had a readable description; false, too, with no device or no device set.
-bool ScanSerialPorts(DeviceSource& devices, std::vector<PortEntry>& ports);
+// The ports among the present devices: a device that the system names by a path is an entry as
+// it is, any other one only when its friendly name carries a COM number. Nothing when the last
+// device visited had no readable description, when there is no device or no device set.
+std::optional<std::vector<PortEntry>> ScanSerialPorts(DeviceSource& devices);
 
 // The entry a refreshed list selects: the first whose name holds "USB"; else the last that
 // opens the previously selected device; else the first.

@@ -436,7 +436,8 @@ void CTickwellDlg::RefreshPortList() {
                                           ? ports_[selected].device
                                           : std::string();
   port_list_.ResetContent();
-  if (!ScanSerialPorts(devices_, ports_) || ports_.empty()) {
+  ports_ = ScanSerialPorts(devices_).value_or(std::vector<PortEntry>{});
+  if (ports_.empty()) {
     port_list_.EnableWindow(false);
     return;
   }

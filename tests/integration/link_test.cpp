@@ -410,7 +410,8 @@ TEST(LinkOpenFailures, OpenThatOutlastsItsLimitEndsWithATimeOut) {
   EXPECT_LT(took, milliseconds(2000));  // the pause is cut short, not waited out
   EXPECT_EQ(link.state(), LinkState::kClosed);
   EXPECT_EQ(link.SendFrame("MD" + kEnd), kLinkNotRunning);
-  EXPECT_EQ(OpenDescriptors(), descriptors);
+  // The simulator, in this process too, closes its end once it sees the link's go.
+  EXPECT_TRUE(test::Eventually([&] { return OpenDescriptors() == descriptors; }));
 }
 
 }  // namespace

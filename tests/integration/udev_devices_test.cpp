@@ -9,9 +9,9 @@ namespace {
 // Whatever serial ports this machine has, each is named after its device node, which exists.
 TEST(UdevDeviceSource, PortsAreNamedAfterTheirDeviceNodes) {
   UdevDeviceSource source;
-  std::vector<DeviceRecord> devices;
-  ASSERT_TRUE(source.PresentDevices(devices));
-  for (const DeviceRecord& device : devices) {
+  const std::optional<std::vector<DeviceRecord>> devices = source.PresentDevices();
+  ASSERT_TRUE(devices);
+  for (const DeviceRecord& device : *devices) {
     ASSERT_TRUE(device.description && device.friendly_name && device.device);
     const std::string& name = *device.friendly_name;
     const size_t open = name.rfind(" (/dev/");

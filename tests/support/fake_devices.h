@@ -29,10 +29,12 @@ class FakeDevices final : public DeviceSource {
     return static_cast<bool>(on_change_);
   }
 
-  bool PresentDevices(std::vector<DeviceRecord>& devices) override {
+  std::optional<std::vector<DeviceRecord>> PresentDevices() override {
     std::lock_guard lock(mutex_);
-    devices = devices_;
-    return available_;
+    if (!available_) {
+      return std::nullopt;
+    }
+    return devices_;
   }
   void StartWatching(ChangeHandler on_change) override {
     std::lock_guard lock(mutex_);

@@ -58,8 +58,7 @@ TEST(ScanSerialPorts, DevicesNamedByAPathOpenThatPath) {
     present.push_back(test::DevicePort("Port", "/dev/ttyS" + std::to_string(i)));
   }
   devices.Set(present);
-  std::vector<PortEntry> ports;
-  ASSERT_TRUE(ScanSerialPorts(devices, ports));
+  const std::vector<PortEntry> ports = ScanSerialPorts(devices).value_or(std::vector<PortEntry>{});
   ASSERT_EQ(ports.size(), kMaxPorts);
   EXPECT_EQ(ports[0].device, "/dev/ttyUSB1");
   EXPECT_EQ(ports[0].friendly_name, "Adapter (COM3) (/dev/ttyUSB1)");
