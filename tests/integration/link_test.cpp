@@ -91,8 +91,8 @@ class LinkTest : public ::testing::Test {
   }
 
   sim::Simulator sim_{Options()};
+  FrameRecorder recorder_;  // outlives the link, whose receive thread calls it
   GatewayLink link_{test::FastTiming()};
-  FrameRecorder recorder_;
 };
 
 TEST_F(LinkTest, OpensRunsAndCloses) {
@@ -103,7 +103,7 @@ TEST_F(LinkTest, OpensRunsAndCloses) {
   EXPECT_EQ(link_.error(), kLinkAlreadyOpen);
   EXPECT_EQ(link_.state(), LinkState::kRunning);
   link_.SetNode(1);
-  EXPECT_EQ(link_.SendFrame("MD" + kEnd), 0);  // the first channel still serves
+  EXPECT_EQ(link_.SendFrame("MD" + kEnd), 0);  // the first connection still serves
   EXPECT_TRUE(FramesArrive(1));
   link_.CloseLink();
   EXPECT_EQ(link_.state(), LinkState::kClosed);
