@@ -1,8 +1,10 @@
 // Measures exchanges against the simulated gateway over loopback, beside the floor that the
-// protocol's fixed 100 ms steps set, and what an open, idle link costs.
+// protocol's old fixed 100 ms steps set; a flood through the receive path; and what an open,
+// idle link costs.
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,16 +13,20 @@
 #include <thread>
 #include <vector>
 
+#include "bench/flood_server.h"
 #include "protocol/commands.h"
-#include "protocol/exchange.h"
 #include "protocol/model_tables.h"
-#include "protocol/node_mirror.h"
+#include "protocol/session.h"
 #include "sim/simulator.h"
 
 namespace tickwell {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The waits of the polling exchange that the reply-driven one replaced.
+constexpr double kOldStepMs = 100.0;
+constexpr double kOldIdlePauseMs = 100.0;
 
 double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -41,47 +47,80 @@ double ProcessCpuSeconds() {
 struct Bench {
   sim::Simulator sim;
   GatewayLink link;
-  NodeMirror mirror;
-  ResponseTarget target{&link.identity(), &mirror};
-  Exchange exchange{link, [] {}};
+  Session session{link, [] {}};
 
   explicit Bench(sim::SimulatorOptions options) : sim(std::move(options)) {}
 
   bool Open() {
-    link.SetMode(LinkMode::kLan);
-    link.SetHost(sim.host());
-    link.SetPort(std::to_string(sim.port()));
-    link.SetHandler(&target, &HandleResponse);
-    if (link.OpenLink() != 0) {
+    if (session.Open(LanEndpoint{sim.host(), std::to_string(sim.port())}) != 0) {
       return false;
     }
-    link.SetNode(1);
+    session.SetNode(1);
     return true;
   }
 
   // Model, running state, enable bits and every output's times, as a connect does.
   bool IdentifyAndRead() {
-    if (exchange.SendCommand(command::AskModel()) != 0) {
+    if (session.SendCommand(command::AskModel()) != 0) {
       return false;
     }
-    mirror.output_count = OutputCountForModel(link.identity().model_code);
-    bool ok = exchange.SendCommand(command::AskRunning()) == 0 &&
-              exchange.SendCommand(command::AskEnableBits()) == 0;
+    NodeMirror& mirror = session.mirror();
+    mirror.output_count = OutputCountForModel(session.identity().model_code);
+    bool ok = session.SendCommand(command::AskRunning()) == 0 &&
+              session.SendCommand(command::AskEnableBits()) == 0;
     for (int channel = 0; ok && channel < mirror.output_count; ++channel) {
-      ok = exchange.SendCommand(command::AskTimes(channel)) == 0;
+      ok = session.SendCommand(command::AskTimes(channel)) == 0;
     }
     return ok;
   }
 };
 
-void Report(const char* what, const std::vector<double>& ms, double floor_ms) {
-  const double median = Percentile(ms, 0.5);
-  const double p95 = Percentile(ms, 0.95);
-  std::printf("%-28s n=%-4zu median %8.1f ms  p95 %8.1f ms  floor %7.1f ms  median/floor %.3f\n",
-              what, ms.size(), median, p95, floor_ms, median / floor_ms);
+void Report(const char* what, const std::vector<double>& ms, double old_floor_ms) {
+  std::printf("%-28s n=%-4zu median %8.3f ms  p95 %8.3f ms  old floor %7.1f ms\n", what, ms.size(),
+              Percentile(ms, 0.5), Percentile(ms, 0.95), old_floor_ms);
 }
 
-int Run(int exchanges, int sequences) {
+// Frames of a times reply, sent as fast as loopback takes them, through the real link.
+bool Flood(size_t megabytes) {
+  const std::string frame = std::string("01oi 0AFF0A") + static_cast<char>(0xC8);
+  const size_t frames = megabytes * 1000 * 1000 / frame.size();
+  std::string burst;
+  burst.reserve(frames * frame.size());
+  for (size_t i = 0; i < frames; ++i) {
+    burst += frame;
+  }
+  bench::FloodServer server;
+  GatewayLink link;
+  std::atomic<size_t> delivered{0};
+  link.SetMode(LinkMode::kLan);
+  link.SetHost("127.0.0.1");
+  link.SetPort(std::to_string(server.port()));
+  link.SetHandler([&delivered](const uint8_t*, int) {
+    delivered.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+  });
+  if (server.port() == 0 || link.OpenLink() != 0) {
+    std::fprintf(stderr, "cannot open the flood link\n");
+    return false;
+  }
+  const double cpu_before = ProcessCpuSeconds();
+  const auto start = Clock::now();
+  server.Send(std::move(burst));
+  const auto deadline = start + std::chrono::seconds(60);
+  while (delivered.load() < frames && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  const double seconds = Ms(Clock::now() - start) / 1000.0;
+  const double cpu = ProcessCpuSeconds() - cpu_before;
+  link.CloseLink();
+  std::printf(
+      "%-28s %zu MB in %.3f s = %.1f MB/s, %zu of %zu frames delivered, %.0f %% of a core\n",
+      "flood through the receiver", megabytes, seconds, static_cast<double>(megabytes) / seconds,
+      delivered.load(), frames, cpu / seconds * 100.0);
+  return delivered.load() == frames;
+}
+
+int Run(int exchanges, int sequences, size_t flood_megabytes) {
   sim::SimulatorOptions options;
   options.listen_port = 0;
   Bench bench(options);
@@ -89,25 +128,24 @@ int Run(int exchanges, int sequences) {
     std::fprintf(stderr, "cannot reach the simulated gateway\n");
     return 1;
   }
-  const Timing& timing = bench.link.timing();
 
   std::vector<double> exchange_ms;
   for (int i = 0; i < exchanges; ++i) {
     const auto start = Clock::now();
-    if (bench.exchange.SendCommand(command::AskRunning()) != 0) {
+    if (bench.session.SendCommand(command::AskRunning()) != 0) {
       std::fprintf(stderr, "exchange %d failed\n", i);
       return 1;
     }
     exchange_ms.push_back(Ms(Clock::now() - start));
   }
-  Report("exchange (OJ)", exchange_ms, Ms(timing.exchange_step));
+  Report("exchange (OJ)", exchange_ms, kOldStepMs);
 
-  // The idle link: only its receive thread polls; the simulator sleeps in poll().
+  // The idle link: only its receive thread waits; the simulator sleeps in poll().
   const double idle_seconds = 2.0;
   const double cpu_before = ProcessCpuSeconds();
   std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
   const double idle_cpu = ProcessCpuSeconds() - cpu_before;
-  bench.link.CloseLink();
+  bench.session.Close();
 
   std::vector<double> sequence_ms;
   for (int i = 0; i < sequences; ++i) {
@@ -117,15 +155,14 @@ int Run(int exchanges, int sequences) {
       return 1;
     }
     sequence_ms.push_back(Ms(Clock::now() - start));
-    bench.link.CloseLink();
+    bench.session.Close();
   }
   // Open waits one idle pause; then model, running state, enable bits and five outputs' times.
-  const double sequence_floor = Ms(timing.idle_poll) + 8 * Ms(timing.exchange_step);
-  Report("connect-identify-read (5)", sequence_ms, sequence_floor);
+  Report("connect-identify-read (5)", sequence_ms, kOldIdlePauseMs + 8 * kOldStepMs);
 
   std::printf("%-28s %.3f ms CPU per second = %.4f %% of a core\n", "idle open link",
               idle_cpu / idle_seconds * 1000.0, idle_cpu / idle_seconds * 100.0);
-  return 0;
+  return Flood(flood_megabytes) ? 0 : 1;
 }
 
 }  // namespace
@@ -134,19 +171,23 @@ int Run(int exchanges, int sequences) {
 int main(int argc, char** argv) {
   int exchanges = 100;
   int sequences = 5;
+  int flood_megabytes = 50;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--exchanges") == 0 && i + 1 < argc) {
       exchanges = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--sequences") == 0 && i + 1 < argc) {
       sequences = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--flood-mb") == 0 && i + 1 < argc) {
+      flood_megabytes = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: tickwell-bench [--exchanges N] [--sequences N]\n");
+      std::fprintf(stderr,
+                   "usage: tickwell-bench [--exchanges N] [--sequences N] [--flood-mb N]\n");
       return 2;
     }
   }
-  if (exchanges < 1 || sequences < 1) {
+  if (exchanges < 1 || sequences < 1 || flood_megabytes < 1) {
     std::fprintf(stderr, "tickwell-bench: counts must be at least 1\n");
     return 2;
   }
-  return tickwell::Run(exchanges, sequences);
+  return tickwell::Run(exchanges, sequences, static_cast<size_t>(flood_megabytes));
 }

@@ -22,7 +22,7 @@
 #include "protocol/commands.h"
 #include "protocol/exchange.h"
 #include "protocol/model_tables.h"
-#include "protocol/node_mirror.h"
+#include "protocol/response_handler.h"
 #include "sim/simulator.h"
 
 namespace tickwell {
@@ -48,7 +48,6 @@ Timing SoakTiming() {
   timing.state_poll = milliseconds(1);
   timing.open_limit = milliseconds(2000);
   timing.connect_wait = milliseconds(1000);
-  timing.exchange_step = milliseconds(2);
   timing.exchange_budget = milliseconds(150);
   return timing;
 }
@@ -59,18 +58,18 @@ long long Ms(milliseconds value) {
 
 // The link's handler, counting what it recognised, so that a late reply can be waited for.
 struct CountingTarget {
-  ResponseTarget target;
+  NodeIdentity identity;
+  NodeMirror mirror;
   std::atomic<int> recognised{0};
-};
 
-int CountReplies(void* context, const uint8_t* data, int length) {
-  auto* counting = static_cast<CountingTarget*>(context);
-  const int result = HandleResponse(&counting->target, data, length);
-  if (result != 0) {
-    counting->recognised.fetch_add(1);
+  int Handle(const uint8_t* data, int length) {
+    const int result = HandleResponse({identity, mirror}, data, length);
+    if (result != 0) {
+      recognised.fetch_add(1);
+    }
+    return result;
   }
-  return result;
-}
+};
 
 template <typename Condition>
 bool WaitFor(Condition condition, milliseconds limit) {
@@ -128,7 +127,8 @@ class SoakPhase {
       link_.SetMode(LinkMode::kUsb);
       link_.SetSerialDevice(sim_.pty_path());
     }
-    link_.SetHandler(&counting_, &CountReplies);
+    link_.SetHandler(
+        [this](const uint8_t* data, int length) { return counting_.Handle(data, length); });
     mirror_.output_count = OutputCountForModel(kModel);
     return Open();
   }
@@ -287,8 +287,8 @@ class SoakPhase {
     switch (std::uniform_int_distribution<int>(0, 6)(random_)) {
       case 0:
         return {command::AskModel(), [this] {
-                  return link_.identity().model_code == kModel &&
-                         link_.identity().node_id == kNodeId;
+                  return counting_.identity.model_code == kModel &&
+                         counting_.identity.node_id == kNodeId;
                 }};
       case 1:
         return {command::AskRunning(),
@@ -358,8 +358,8 @@ class SoakPhase {
   PhaseReport& report_;
   sim::Simulator sim_;
   GatewayLink link_;
-  NodeMirror mirror_;
-  CountingTarget counting_{.target = {&link_.identity(), &mirror_}};
+  CountingTarget counting_;
+  NodeMirror& mirror_ = counting_.mirror;
   tickwell::Exchange exchange_{link_, [] {}};
 };
 
@@ -416,10 +416,10 @@ int Run(int tcp_exchanges, int pty_exchanges, unsigned seed) {
   const Timing production;
   std::printf("seed %u (replay with --seed %u)\n", seed, seed);
   std::printf(
-      "timing shrunk for the soak: receive poll %lld ms, exchange step %lld ms, budget %lld ms "
-      "(the program's own: %lld ms, %lld ms, %lld ms)\n",
-      Ms(timing.idle_poll), Ms(timing.exchange_step), Ms(timing.exchange_budget),
-      Ms(production.idle_poll), Ms(production.exchange_step), Ms(production.exchange_budget));
+      "timing shrunk for the soak: idle wait %lld ms, exchange budget %lld ms "
+      "(the program's own: %lld ms, %lld ms)\n",
+      Ms(timing.idle_poll), Ms(timing.exchange_budget), Ms(production.idle_poll),
+      Ms(production.exchange_budget));
   std::fflush(stdout);
 
   std::mt19937 random(seed);

@@ -1,12 +1,15 @@
 #include "link/gateway_link.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 #include <system_error>
 
 #include "link/link_errors.h"
 #include "platform/thread_priority.h"
 
 namespace tickwell {
+
 GatewayLink::GatewayLink(Timing timing) : timing_(timing) {}
 
 GatewayLink::~GatewayLink() {
@@ -40,27 +43,27 @@ int GatewayLink::OpenLink() {
     error_.store(kLinkAlreadyOpen);
     return kLinkAlreadyOpen;
   }
-  std::unique_ptr<Channel> channel;
-  const int cause = mode_ == LinkMode::kUsb ? OpenSerialChannel(serial_device_, timing_, channel)
-                                            : OpenTcpChannel(host_, port_, timing_, channel);
-  if (cause != 0) {
-    error_.store(cause);
-    return cause;
+  Result<std::unique_ptr<Transport>> opened = mode_ == LinkMode::kUsb
+                                                  ? OpenSerialTransport(serial_device_, timing_)
+                                                  : OpenTcpTransport(host_, port_, timing_);
+  if (!opened.ok()) {
+    error_.store(opened.cause);
+    return opened.cause;
   }
   {
-    std::lock_guard channel_lock(channel_mutex_);
-    channel_ = std::move(channel);
+    std::lock_guard transport_lock(transport_mutex_);
+    transport_ = std::move(opened.value);
   }
   state_.store(LinkState::kStarting);
   pending_.store(0);
   receive_path_.Reset();
   try {
     receiver_ = std::thread(&GatewayLink::Receive, this);
-  } catch (const std::system_error&) {
+  } catch (const std::system_error& failure) {
     state_.store(LinkState::kClosed);
-    DropChannel();
-    error_.store(kLinkTimeout);
-    return kLinkTimeout;
+    DropTransport();
+    error_.store(failure.code().value());
+    return failure.code().value();
   }
   // The receive thread reports Running once the line has fallen quiet; a line that never does
   // must not hold the caller forever.
@@ -68,7 +71,7 @@ int GatewayLink::OpenLink() {
   while (state_.load() != LinkState::kRunning) {
     if (std::chrono::steady_clock::now() >= deadline) {
       StopReceiver();
-      DropChannel();
+      DropTransport();
       error_.store(kLinkTimeout);
       return kLinkTimeout;
     }
@@ -83,19 +86,18 @@ void GatewayLink::CloseLink() {
     return;
   }
   StopReceiver();
-  DropChannel();
+  DropTransport();
 }
 
 void GatewayLink::StopReceiver() {
   state_.store(LinkState::kStopping);
-  { std::lock_guard lock(wake_mutex_); }
-  wake_.notify_all();
+  transport_->Interrupt();
   receiver_.join();
 }
 
-void GatewayLink::DropChannel() {
-  std::lock_guard lock(channel_mutex_);
-  channel_.reset();
+void GatewayLink::DropTransport() {
+  std::lock_guard lock(transport_mutex_);
+  transport_.reset();
 }
 
 int GatewayLink::SendFrame(std::string_view command_text) {
@@ -111,13 +113,13 @@ int GatewayLink::SendFrame(std::string_view command_text) {
   std::string frame(address, 2);
   frame.append(command_text);
 
-  std::lock_guard lock(channel_mutex_);
+  std::lock_guard lock(transport_mutex_);
   if (state_.load() != LinkState::kRunning) {
     error_.store(kLinkNotRunning);
     return kLinkNotRunning;
   }
   error_.store(0);
-  const int cause = channel_->Write(frame);
+  const int cause = transport_->Write(frame);
   if (cause != 0) {
     error_.store(cause);
   }
@@ -131,32 +133,34 @@ void GatewayLink::Receive() {
     if (state != LinkState::kStarting && state != LinkState::kRunning) {
       break;
     }
-    const int cause = ReadByte();
-    if (cause == kLinkNoData || cause == kLinkTimeout) {
-      PauseIdle();
+    if (const int waiting = transport_->BytesWaiting(); waiting > 0) {
+      ReadWaiting(waiting);
+      continue;
+    }
+    error_.store(kLinkNoData);
+    if (state == LinkState::kStarting) {
+      // The line has fallen quiet. What arrives during this pause is kept for the open link.
+      transport_->Pause(timing_.idle_poll);
       LinkState starting = LinkState::kStarting;
       state_.compare_exchange_strong(starting, LinkState::kRunning);
+    } else {
+      transport_->WaitReadable(timing_.idle_poll);
     }
   }
   state_.store(LinkState::kClosed);
 }
 
-int GatewayLink::ReadByte() {
-  uint8_t byte = 0;
-  int cause = channel_->BytesWaiting() > 0 ? channel_->ReadOne(byte) : kLinkNoData;
+void GatewayLink::ReadWaiting(int waiting) {
+  const size_t wanted = std::min(received_.size(), static_cast<size_t>(waiting));
+  const Result<size_t> got = transport_->Read(std::span(received_.data(), wanted));
+  int cause = got.cause;
   // Whatever waited on the line before the link was open belongs to nobody.
-  if (cause == 0 && state_.load() != LinkState::kStarting) {
-    cause = receive_path_.Feed(std::span(&byte, 1));
+  if (got.ok() && state_.load() != LinkState::kStarting) {
+    cause = receive_path_.Feed(std::span(received_.data(), got.value));
   }
   if (cause != 0) {
     error_.store(cause);
   }
-  return cause;
-}
-
-void GatewayLink::PauseIdle() {
-  std::unique_lock lock(wake_mutex_);
-  wake_.wait_for(lock, timing_.idle_poll, [this] { return state_.load() == LinkState::kStopping; });
 }
 
 }  // namespace tickwell

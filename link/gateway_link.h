@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -9,23 +9,17 @@
 #include <string_view>
 #include <thread>
 
-#include "link/channel.h"
+#include "link/event_count.h"
 #include "link/receive_path.h"
 #include "link/timing.h"
+#include "link/transport.h"
 
 namespace tickwell {
 
 enum class LinkMode : int { kUsb = 0, kLan = 1 };
 enum class LinkState : int { kClosed = 0, kStarting = 1, kRunning = 2, kStopping = 3 };
 
-// What the node said of itself in its last model reply.
-struct NodeIdentity {
-  std::atomic<int> node_id{0};
-  std::atomic<int> model_code{0};
-  std::atomic<int> extended_model_code{0};
-};
-
-// The one transport to the gateway: a TCP connection or a serial port, with a receive thread
+// The one connection to the gateway: a TCP connection or a serial port, with a receive thread
 // that assembles frames and hands them to the registered handler.
 class GatewayLink {
  public:
@@ -45,12 +39,10 @@ class GatewayLink {
   // Destination node, put in front of every frame.
   void SetNode(int node) { node_.store(node); }
 
-  // The handler runs on the receive thread. Once ClearHandlerContext has returned, it is not
-  // running and will not be called.
-  void SetHandler(void* context, ResponseHandler handler) {
-    receive_path_.SetHandler(context, handler);
-  }
-  void ClearHandlerContext() { receive_path_.ClearHandlerContext(); }
+  // The handler runs on the receive thread. Once ClearHandler has returned, it is not running
+  // and will not be called.
+  void SetHandler(ResponseHandler handler) { receive_path_.SetHandler(std::move(handler)); }
+  void ClearHandler() { receive_path_.ClearHandler(); }
 
   // Each returns 0 or the cause of its own failure, which is also left in error().
   int OpenLink();
@@ -63,15 +55,15 @@ class GatewayLink {
   int pending() const { return pending_.load(); }
   void ClearPending() { pending_.store(0); }
   int gateway_status() const { return receive_path_.gateway_status(); }
-  NodeIdentity& identity() { return identity_; }
+  // Raised after every recognised reply has lowered the counter; a waiter may raise it too.
+  EventCount& replies() { return replies_; }
   const Timing& timing() const { return timing_; }
 
  private:
   void Receive();
-  int ReadByte();
-  void PauseIdle();
+  void ReadWaiting(int waiting);
   void StopReceiver();
-  void DropChannel();
+  void DropTransport();
 
   const Timing timing_;
 
@@ -81,19 +73,17 @@ class GatewayLink {
   std::string port_;
   std::string serial_device_;
 
-  NodeIdentity identity_;
   std::atomic<int> error_{0};
   std::atomic<int> node_{0};
   std::atomic<int> pending_{0};
   std::atomic<LinkState> state_{LinkState::kClosed};
-  ReceivePath receive_path_{pending_};  // fed only by the receive thread
+  EventCount replies_;
+  ReceivePath receive_path_{pending_, replies_};  // fed only by the receive thread
 
-  std::mutex channel_mutex_;  // senders against the close
-  std::unique_ptr<Channel> channel_;
-
-  std::mutex wake_mutex_;
-  std::condition_variable wake_;
+  std::mutex transport_mutex_;  // senders against the close
+  std::unique_ptr<Transport> transport_;
   std::thread receiver_;
+  std::array<uint8_t, 4096> received_{};  // receive thread only
 };
 
 }  // namespace tickwell

@@ -12,15 +12,14 @@ constexpr int kGatewayStatusBase = 0x20;
 
 }  // namespace
 
-void ReceivePath::SetHandler(void* context, ResponseHandler handler) {
+void ReceivePath::SetHandler(ResponseHandler handler) {
   std::lock_guard lock(handler_mutex_);
-  handler_context_ = context;
-  handler_ = handler;
+  handler_ = std::move(handler);
 }
 
-void ReceivePath::ClearHandlerContext() {
+void ReceivePath::ClearHandler() {
   std::lock_guard lock(handler_mutex_);
-  handler_context_ = nullptr;
+  handler_ = nullptr;
 }
 
 int ReceivePath::Feed(std::span<const uint8_t> bytes) {
@@ -54,8 +53,8 @@ void ReceivePath::Dispatch() {
   int recognised = 0;
   {
     std::lock_guard lock(handler_mutex_);
-    if (handler_context_ != nullptr) {
-      recognised = handler_(handler_context_, frame + 2, count - 2);
+    if (handler_) {
+      recognised = handler_(frame + 2, count - 2);
     }
   }
   if (recognised != 0) {
@@ -63,6 +62,7 @@ void ReceivePath::Dispatch() {
     int pending = pending_.load();
     while (pending > 0 && !pending_.compare_exchange_weak(pending, pending - 1)) {
     }
+    replies_.Raise();
   }
   assembler_.Clear();
 }

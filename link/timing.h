@@ -8,13 +8,13 @@ using std::chrono::milliseconds;
 
 // Every fixed wait of the link and the exchange. Production uses the defaults; tests shrink them.
 struct Timing {
-  milliseconds idle_poll{100};          // receive thread pause when no byte is waiting
-  milliseconds state_poll{10};          // OpenLink waiting for the receive thread
-  milliseconds open_limit{5000};        // longest OpenLink waits for a quiet line
-  milliseconds connect_wait{3000};      // TCP connect
-  milliseconds channel_timeout{1000};   // socket send/receive, serial write
-  milliseconds exchange_step{100};      // SendCommand poll
-  milliseconds exchange_budget{10000};  // SendCommand gives up after this
+  milliseconds idle_poll{100};             // the receive thread's wait for bytes on an idle line
+  milliseconds state_poll{10};             // OpenLink waiting for the receive thread
+  milliseconds open_limit{5000};           // longest OpenLink waits for a quiet line
+  milliseconds connect_wait{3000};         // TCP connect
+  milliseconds transport_timeout{1000};    // socket send/receive; serial write, fixed part
+  milliseconds serial_write_per_byte{10};  // serial write, added for every byte
+  milliseconds exchange_budget{10000};     // SendCommand gives up after this
 };
 
 }  // namespace tickwell

@@ -60,28 +60,28 @@ UdevDeviceSource::~UdevDeviceSource() {
   StopWatching();
 }
 
-bool UdevDeviceSource::PresentDevices(std::vector<DeviceRecord>& devices) {
-  devices.clear();
+std::optional<std::vector<DeviceRecord>> UdevDeviceSource::PresentDevices() {
   UdevPtr<udev> context(udev_new());
   if (!context) {
-    return false;
+    return std::nullopt;
   }
   UdevPtr<udev_enumerate> enumerate(udev_enumerate_new(context.get()));
   if (!enumerate || udev_enumerate_add_match_subsystem(enumerate.get(), "tty") < 0 ||
       udev_enumerate_scan_devices(enumerate.get()) < 0) {
-    return false;
+    return std::nullopt;
   }
+  std::vector<DeviceRecord> devices;
   udev_list_entry* entry = nullptr;
   udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get())) {
     UdevPtr<udev_device> device(
         udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
     if (device && IsHardwarePort(device.get())) {
       const std::string description = Description(device.get());
-      devices.push_back(
-          {description, description + " (" + udev_device_get_devnode(device.get()) + ")"});
+      const std::string node = udev_device_get_devnode(device.get());
+      devices.push_back({description, description + " (" + node + ")", node});
     }
   }
-  return true;
+  return devices;
 }
 
 void UdevDeviceSource::StartWatching(ChangeHandler on_change) {
@@ -89,11 +89,12 @@ void UdevDeviceSource::StartWatching(ChangeHandler on_change) {
   if (watcher_.joinable()) {
     return;
   }
-  stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
-  if (stop_fd_ < 0) {
+  stop_fd_ = UniqueFd(::eventfd(0, EFD_CLOEXEC));
+  if (!stop_fd_) {
     return;
   }
-  watcher_ = std::thread(&UdevDeviceSource::Watch, this, std::move(on_change), stop_fd_);
+  // The watcher takes the descriptor's number: stop_fd_ changes only once it has been joined.
+  watcher_ = std::thread(&UdevDeviceSource::Watch, this, std::move(on_change), stop_fd_.get());
 }
 
 void UdevDeviceSource::StopWatching() {
@@ -102,10 +103,9 @@ void UdevDeviceSource::StopWatching() {
     return;
   }
   const uint64_t one = 1;
-  (void)::write(stop_fd_, &one, sizeof one);
+  (void)::write(stop_fd_.get(), &one, sizeof one);
   watcher_.join();
-  ::close(stop_fd_);
-  stop_fd_ = -1;
+  stop_fd_.Reset();
 }
 
 void UdevDeviceSource::Watch(ChangeHandler on_change, int stop_fd) {
@@ -135,11 +135,9 @@ void UdevDeviceSource::Watch(ChangeHandler on_change, int stop_fd) {
       continue;
     }
     const char* action = udev_device_get_action(device.get());
-    const DeviceBroadcastHeader header{sizeof(DeviceBroadcastHeader), kDeviceTypePort, 0};
-    if (action != nullptr && std::strcmp(action, "add") == 0) {
-      on_change(kDeviceArrival, header);
-    } else if (action != nullptr && std::strcmp(action, "remove") == 0) {
-      on_change(kDeviceRemoveComplete, header);
+    if (action != nullptr &&
+        (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0)) {
+      on_change();
     }
   }
 }

@@ -1,21 +1,22 @@
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <thread>
 
 #include "platform/device_source.h"
+#include "platform/unique_fd.h"
 
 namespace tickwell {
 
 // Serial ports of a Linux system through libudev: tty devices with hardware behind them, each
-// named "<description> (<device node>)", and a monitor that reports them coming and going.
+// named "<description> (<device node>)" and opened by its device node, and a monitor that
+// reports them coming and going.
 class UdevDeviceSource final : public DeviceSource {
  public:
   UdevDeviceSource() = default;
   ~UdevDeviceSource() override;
 
-  bool PresentDevices(std::vector<DeviceRecord>& devices) override;
+  std::optional<std::vector<DeviceRecord>> PresentDevices() override;
   void StartWatching(ChangeHandler on_change) override;
   void StopWatching() override;
 
@@ -24,7 +25,7 @@ class UdevDeviceSource final : public DeviceSource {
 
   std::mutex mutex_;
   std::thread watcher_;
-  int stop_fd_ = -1;
+  UniqueFd stop_fd_;
 };
 
 }  // namespace tickwell

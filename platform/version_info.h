@@ -11,7 +11,7 @@ struct VersionNumbers {
   uint16_t revision = 0;
 };
 
-// The running program file's version; false when it cannot be read (the numbers stay 0).
-bool ReadProgramVersion(VersionNumbers& version);
+// The running program file's version; all 0 when it cannot be read.
+VersionNumbers ReadProgramVersion();
 
 }  // namespace tickwell

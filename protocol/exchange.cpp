@@ -1,15 +1,35 @@
 #include "protocol/exchange.h"
 
+#include <chrono>
 #include <string>
-#include <thread>
 
 #include "link/frame_assembler.h"
 #include "link/link_errors.h"
 
 namespace tickwell {
 
+WaitCheck CheckWait(bool aborted, int pending, bool budget_spent) {
+  if (aborted) {
+    return WaitCheck::kAborted;
+  }
+  if (pending <= 0) {
+    return WaitCheck::kAnswered;
+  }
+  return budget_spent ? WaitCheck::kTimedOut : WaitCheck::kWaiting;
+}
+
 Exchange::Exchange(GatewayLink& link, std::function<void()> end_busy)
     : link_(link), end_busy_(std::move(end_busy)) {}
+
+void Exchange::Abort() {
+  abort_.store(1);
+  link_.replies().Raise();
+}
+
+void Exchange::Shutdown() {
+  shutdown_.store(true);
+  link_.replies().Raise();
+}
 
 int Exchange::SendCommand(std::string_view command) {
   if (shutdown_.load()) {
@@ -21,21 +41,24 @@ int Exchange::SendCommand(std::string_view command) {
     end_busy_();
     return cause;
   }
-  const Timing& timing = link_.timing();
-  // The first check comes straight after the send; none follows the last step.
-  for (auto budget = timing.exchange_budget;;) {
-    if (abort_.exchange(0) != 0 || shutdown_.load()) {
-      return kLinkAborted;
-    }
-    if (link_.pending() <= 0) {
-      link_.ClearPending();
-      return 0;
-    }
-    std::this_thread::sleep_for(timing.exchange_step);
-    budget -= timing.exchange_step;
-    if (budget.count() <= 0) {
-      link_.ClearPending();
-      return kLinkTimeout;
+  const auto deadline = EventCount::Clock::now() + link_.timing().exchange_budget;
+  // The first check comes straight after the send.
+  for (;;) {
+    // Read before the check, so that a reply or an abort that comes after it ends the wait.
+    const uint64_t seen = link_.replies().count();
+    const bool aborted = abort_.exchange(0) != 0 || shutdown_.load();
+    switch (CheckWait(aborted, link_.pending(), EventCount::Clock::now() >= deadline)) {
+      case WaitCheck::kAborted:
+        return kLinkAborted;
+      case WaitCheck::kAnswered:
+        link_.ClearPending();
+        return 0;
+      case WaitCheck::kTimedOut:
+        link_.ClearPending();
+        return kLinkTimeout;
+      case WaitCheck::kWaiting:
+        link_.replies().WaitUntil(seen, deadline);
+        break;
     }
   }
 }

@@ -3,8 +3,6 @@
 #include <array>
 #include <atomic>
 
-#include "link/gateway_link.h"
-
 namespace tickwell {
 
 inline constexpr int kMaxOutputs = 5;
@@ -23,14 +21,5 @@ struct NodeMirror {
   std::array<ChannelSettings, kMaxOutputs> channels;
   std::atomic<int> active{0};
 };
-
-// The response handler's context: where each decoded reply goes.
-struct ResponseTarget {
-  NodeIdentity* identity;
-  NodeMirror* mirror;
-};
-
-// The link's response handler; context is a ResponseTarget.
-int HandleResponse(void* context, const uint8_t* data, int length);
 
 }  // namespace tickwell

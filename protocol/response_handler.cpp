@@ -1,8 +1,9 @@
+#include "protocol/response_handler.h"
+
 #include <algorithm>
 
 #include "protocol/encoding.h"
 #include "protocol/model_tables.h"
-#include "protocol/node_mirror.h"
 
 namespace tickwell {
 namespace {
@@ -53,19 +54,18 @@ void DecodeRunning(NodeMirror& mirror, const uint8_t* data, int length) {
 
 }  // namespace
 
-int HandleResponse(void* context, const uint8_t* data, int length) {
+int HandleResponse(const ResponseTarget& target, const uint8_t* data, int length) {
   if (length < 3) {
     return 0;
   }
-  auto& target = *static_cast<ResponseTarget*>(context);
   if (Is(data, "md")) {
-    DecodeModel(*target.identity, data, length);
+    DecodeModel(target.identity, data, length);
   } else if (Is(data, "oh")) {
-    DecodeEnableBits(*target.mirror, data, length);
+    DecodeEnableBits(target.mirror, data, length);
   } else if (Is(data, "oi")) {
-    DecodeTimes(*target.mirror, data, length);
+    DecodeTimes(target.mirror, data, length);
   } else if (Is(data, "oj")) {
-    DecodeRunning(*target.mirror, data, length);
+    DecodeRunning(target.mirror, data, length);
   } else if (!Is(data, "oc") && !Is(data, "ol") && !Is(data, "ot")) {
     return 0;
   }

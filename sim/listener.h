@@ -3,17 +3,18 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/fd.h"
+#include "platform/result.h"
+#include "platform/unique_fd.h"
 
 namespace tickwell::sim {
 
 struct Listener {
-  Fd fd{};  // non-blocking
+  UniqueFd fd{};  // non-blocking
   uint16_t port = 0;
-  int error = 0;  // errno when fd is not open
 };
 
-// Listens on the first address of host that binds; port 0 takes a free port.
-Listener Listen(const std::string& host, uint16_t port);
+// Listens on the first address of host that binds; port 0 takes a free port. The cause is the
+// errno of the last address tried.
+Result<Listener> Listen(const std::string& host, uint16_t port);
 
 }  // namespace tickwell::sim

@@ -27,7 +27,7 @@ bool WriteAll(int fd, std::string_view text) {
 }  // namespace
 
 LogWriter::LogWriter(int fd)
-    : backlog_(std::make_shared<Backlog>(Fd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)))),
+    : backlog_(std::make_shared<Backlog>(UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)))),
       thread_(&LogWriter::Drain, backlog_) {}
 
 LogWriter::~LogWriter() {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <utility>
 
-#include "sim/fd.h"
+#include "platform/unique_fd.h"
 
 namespace tickwell::sim {
 
@@ -38,9 +38,10 @@ class LogWriter {
  private:
   // Shared with the thread, which outlives the writer when its reader is stuck.
   struct Backlog {
-    explicit Backlog(Fd descriptor) : fd(std::move(descriptor)) {}
+    // Spelled out: clang before 16 cannot make_shared an aggregate.
+    explicit Backlog(UniqueFd descriptor) : fd(std::move(descriptor)) {}
 
-    Fd fd;
+    UniqueFd fd;
     std::mutex mutex;
     std::condition_variable changed;
     std::string lines;

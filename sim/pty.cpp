@@ -5,28 +5,30 @@
 #include <termios.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace tickwell::sim {
 
-Pty OpenPty() {
-  Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+Result<Pty> OpenPty() {
+  UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!master || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) {
-    return {.error = errno};
+    return Result<Pty>::Failure(errno);
   }
   char path[128];
   if (const int error = ::ptsname_r(master.get(), path, sizeof path); error != 0) {
-    return {.error = error};
+    return Result<Pty>::Failure(error);
   }
-  Fd slave(::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC));
+  UniqueFd slave(::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC));
   termios mode{};
   if (!slave || ::tcgetattr(slave.get(), &mode) != 0) {
-    return {.error = errno};
+    return Result<Pty>::Failure(errno);
   }
   ::cfmakeraw(&mode);
   if (::tcsetattr(slave.get(), TCSANOW, &mode) != 0) {
-    return {.error = errno};
+    return Result<Pty>::Failure(errno);
   }
-  return {.master = std::move(master), .slave = std::move(slave), .path = path, .error = 0};
+  return Result<Pty>::Success(
+      {.master = std::move(master), .slave = std::move(slave), .path = path});
 }
 
 }  // namespace tickwell::sim

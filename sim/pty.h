@@ -2,20 +2,21 @@
 
 #include <string>
 
-#include "sim/fd.h"
+#include "platform/result.h"
+#include "platform/unique_fd.h"
 
 namespace tickwell::sim {
 
 struct Pty {
-  Fd master{};  // non-blocking
+  UniqueFd master{};  // non-blocking
   // Held open for the pty's whole life: with no slave open the master reports hang-up, so a
   // client closing and reopening the device would otherwise end the service.
-  Fd slave{};
+  UniqueFd slave{};
   std::string path{};
-  int error = 0;  // errno when master is not open
 };
 
-// A pty whose slave side is raw: no echo, no line editing, no byte translation.
-Pty OpenPty();
+// A pty whose slave side is raw: no echo, no line editing, no byte translation. The cause is an
+// errno.
+Result<Pty> OpenPty();
 
 }  // namespace tickwell::sim

@@ -36,22 +36,23 @@ int Server::Start(const std::string& host, uint16_t port, bool pty) {
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
     return errno;
   }
-  wake_read_ = Fd(wake[0]);
-  wake_write_ = Fd(wake[1]);
-  Listener listener = Listen(host, port);
-  if (!listener.fd) {
-    return listener.error;
+  wake_read_ = UniqueFd(wake[0]);
+  wake_write_ = UniqueFd(wake[1]);
+  Result<Listener> listener = Listen(host, port);
+  if (!listener.ok()) {
+    return listener.cause;
   }
-  listener_ = std::move(listener.fd);
-  port_ = listener.port;
+  listener_ = std::move(listener.value.fd);
+  port_ = listener.value.port;
   if (pty) {
-    Pty opened = OpenPty();
-    if (!opened.master) {
-      return opened.error;
+    Result<Pty> opened = OpenPty();
+    if (!opened.ok()) {
+      return opened.cause;
     }
-    pty_slave_ = std::move(opened.slave);
-    pty_path_ = opened.path;
-    connections_.emplace(next_id_++, Connection{.fd = std::move(opened.master), .tcp = false});
+    pty_slave_ = std::move(opened.value.slave);
+    pty_path_ = std::move(opened.value.path);
+    connections_.emplace(next_id_++,
+                         Connection{.fd = std::move(opened.value.master), .tcp = false});
     // The first actions run before any client is accepted, so only the pty gets this.
     Post({.raw = gateway_.Greeting()});
   }
@@ -174,7 +175,7 @@ void Server::RunActions() {
 
 void Server::Accept() {
   while (true) {
-    Fd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!client) {
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
         // The client stays in the backlog, and the listener stays readable: polling it until a

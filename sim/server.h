@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/fd.h"
+#include "platform/unique_fd.h"
 #include "sim/frame_reader.h"
 
 namespace tickwell::sim {
@@ -49,7 +49,7 @@ class Server {
   using ConnectionId = uint64_t;
 
   struct Connection {
-    Fd fd;  // a TCP client, or the pty master
+    UniqueFd fd;  // a TCP client, or the pty master
     bool tcp = true;
     FrameReader reader{};
     std::string output{};    // what the peer has not taken yet
@@ -79,10 +79,10 @@ class Server {
 
   Gateway& gateway_;
   const std::function<void(const std::string&)> log_;
-  Fd listener_;
-  Fd wake_read_;
-  Fd wake_write_;
-  Fd pty_slave_;
+  UniqueFd listener_;
+  UniqueFd wake_read_;
+  UniqueFd wake_write_;
+  UniqueFd pty_slave_;
   uint16_t port_ = 0;
   std::string pty_path_;
   std::thread thread_;

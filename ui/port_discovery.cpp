@@ -36,32 +36,35 @@ void AddPortFromFriendlyName(std::vector<PortEntry>& ports, const std::string& n
     return;
   }
   std::string inside;
-  if (Designation(name, "(COM", inside)) {
-    if (inside.empty() || (inside[0] >= '0' && inside[0] <= '9')) {
-      ports.push_back({name, "\\\\.\\COM" + std::to_string(ComNumber(inside))});
-    }
-    return;
-  }
-  if (Designation(name, "(/dev/", inside) && !inside.empty()) {
-    ports.push_back({name, "/dev/" + inside});
+  if (Designation(name, "(COM", inside) &&
+      (inside.empty() || (inside[0] >= '0' && inside[0] <= '9'))) {
+    ports.push_back({name, "\\\\.\\COM" + std::to_string(ComNumber(inside))});
   }
 }
 
-bool ScanSerialPorts(DeviceSource& devices, std::vector<PortEntry>& ports) {
-  ports.clear();
-  std::vector<DeviceRecord> present;
-  if (!devices.PresentDevices(present)) {
-    return false;
+std::optional<std::vector<PortEntry>> ScanSerialPorts(DeviceSource& devices) {
+  const std::optional<std::vector<DeviceRecord>> present = devices.PresentDevices();
+  if (!present) {
+    return std::nullopt;
   }
+  std::vector<PortEntry> ports;
   bool result = false;
-  for (const DeviceRecord& device : present) {
+  for (const DeviceRecord& device : *present) {
     // Only whether the description could be read counts.
     result = device.description.has_value();
-    if (result && device.friendly_name) {
+    if (!result || !device.friendly_name) {
+      continue;
+    }
+    if (device.device && ports.size() < kMaxPorts) {
+      ports.push_back({*device.friendly_name, *device.device});
+    } else if (!device.device) {
       AddPortFromFriendlyName(ports, *device.friendly_name);
     }
   }
-  return result;
+  if (!result) {
+    return std::nullopt;
+  }
+  return ports;
 }
 
 int PortToSelect(const std::vector<PortEntry>& ports, const std::string& previous_device) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,13 @@ struct PortEntry {
 inline constexpr size_t kMaxPorts = 256;
 
 // Adds an entry when the name carries a port designation: "(COM" with a number or nothing before
-// the next ")", which names the device \\.\COMn; or, where devices have paths, "(/dev/...)".
+// the next ")", which names the device \\.\COMn.
 void AddPortFromFriendlyName(std::vector<PortEntry>& ports, const std::string& name);
 
-// Rebuilds ports from the present devices. Returns whether the last device visited had a
-// readable description; false, too, when there is no device or no device set.
-bool ScanSerialPorts(DeviceSource& devices, std::vector<PortEntry>& ports);
+// The ports among the present devices: a device that the system names by a path is an entry as
+// it is, any other one only when its friendly name carries a COM number. Nothing when the last
+// device visited had no readable description, when there is no device or no device set.
+std::optional<std::vector<PortEntry>> ScanSerialPorts(DeviceSource& devices);
 
 // The entry a refreshed list selects: the first whose name holds "USB"; else the last that
 // opens the previously selected device; else the first.

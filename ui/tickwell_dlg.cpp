@@ -1,13 +1,11 @@
 #include "ui/tickwell_dlg.h"
 
-#include "link/link_errors.h"
 #include "protocol/commands.h"
 #include "protocol/model_tables.h"
 #include "ui/control_ids.h"
-#include "ui/dialog_template.h"
+#include "ui/control_table.h"
 #include "ui/kit/data_exchange.h"
 #include "ui/text_rules.h"
-#include "ui/version_text.h"
 
 namespace tickwell {
 namespace {
@@ -23,16 +21,13 @@ constexpr int kTimeLimit = 3;
 }  // namespace
 
 CTickwellDlg::CTickwellDlg(kit::Backend& backend, GatewayLink& link, DeviceSource& devices)
-    : kit::Dialog(backend, TickwellDialogTemplate()),
-      link_(link),
+    : kit::Dialog(backend, MainDialogTemplate()),
       devices_(devices),
-      response_target_{&link.identity(), &mirror_},
-      exchange_(link, [this] { HideBusy(); }) {
-  ReadProgramVersion(version_);
-  version_text_ = FormatVersionText(version_);
-}
+      session_(link, [this] { Run([this] { HideBusy(); }); }) {}
 
-CTickwellDlg::~CTickwellDlg() = default;
+CTickwellDlg::~CTickwellDlg() {
+  JoinWorkers();
+}
 
 void CTickwellDlg::DoDataExchange(kit::DataExchange& exchange) {
   exchange.Control(kIdNodeLabel, node_label_);
@@ -74,7 +69,7 @@ bool CTickwellDlg::OnInitDialog() {
   SetIcon(kIconId, true);
   SetIcon(kIconId, false);
   version_label_.SetWindowText(version_text_);
-  exchange_.ClearAbort();
+  session_.ClearAbort();
   busy_.SetMarquee(true, 0);
   busy_.ShowWindow(false);
   RefreshPortList();
@@ -82,7 +77,7 @@ bool CTickwellDlg::OnInitDialog() {
   port_.LimitText(kPortLimit);
   node_.LimitText(kNodeLimit);
   connection_state_ = kDisconnected;
-  lan_.SetCheck(kit::Button::kChecked);
+  lan_.SetCheck(true);
   port_.SetWindowText("10003");
   model_label_.SetWindowText("");
   for (const OutputRow& row : rows_) {
@@ -91,12 +86,10 @@ bool CTickwellDlg::OnInitDialog() {
     row.on_edit.LimitText(kTimeLimit);
     row.off_edit.LimitText(kTimeLimit);
   }
-  mirror_.output_count = 0;
+  session_.mirror().output_count = 0;
   UpdateControls();
   // Ports that come and go reach the dialog as device-change messages on its own thread.
-  devices_.StartWatching([this](unsigned event, const DeviceBroadcastHeader& header) {
-    Post([this, event, header] { OnDeviceChange(event, &header); });
-  });
+  devices_.StartWatching([this] { Post([this] { OnPortsChanged(); }); });
   return true;
 }
 
@@ -133,23 +126,22 @@ void CTickwellDlg::OnCommand(int id) {
 }
 
 void CTickwellDlg::OnEndRequested() {
-  exchange_.Shutdown();
+  session_.Shutdown();
 }
 
 void CTickwellDlg::OnEnded() {
   devices_.StopWatching();
-  link_.ClearHandlerContext();
-  link_.CloseLink();
+  session_.Close();
 }
 
 void CTickwellDlg::UpdateControls() {
   if (connection_state_ == kDisconnected) {
     EnableAll({&node_label_, &address_label_, &port_label_, &gateway_group_, &node_, &lan_, &usb_},
               true);
-    const bool lan = lan_.GetCheck() == kit::Button::kChecked;
+    const bool lan = lan_.IsChecked();
     address_.EnableWindow(lan);
     port_.EnableWindow(lan);
-    port_list_.EnableWindow(usb_.GetCheck() == kit::Button::kChecked);
+    port_list_.EnableWindow(usb_.IsChecked());
     model_label_.SetWindowText("");
     connect_.SetWindowText("接続");
     apply_settings_.EnableWindow(false);
@@ -170,10 +162,10 @@ void CTickwellDlg::UpdateControls() {
   connect_.SetWindowText("切断");
   apply_settings_.EnableWindow(true);
   receive_settings_.EnableWindow(true);
-  const int outputs = mirror_.output_count;
+  const int outputs = session_.mirror().output_count;
   for (int k = 0; k < kMaxOutputs; ++k) {
     const OutputRow& row = rows_[k];
-    const bool checked = row.check.GetCheck() == kit::Button::kChecked;
+    const bool checked = row.check.IsChecked();
     const bool shown = k < outputs;
     row.check.ShowWindow(shown);
     row.on_edit.ShowWindow(shown);
@@ -187,7 +179,7 @@ void CTickwellDlg::UpdateControls() {
     }
   }
   start_stop_.EnableWindow(true);
-  running_label_.SetWindowText(mirror_.active != 0 ? "Active" : "Non-active");
+  running_label_.SetWindowText(session_.mirror().active != 0 ? "Active" : "Non-active");
 }
 
 void CTickwellDlg::EnableAll(std::initializer_list<const kit::Control*> controls, bool enabled) {
@@ -212,21 +204,18 @@ void CTickwellDlg::HideBusy() {
 }
 
 void CTickwellDlg::OnConnect() {
-  {
-    std::lock_guard lock(connect_mutex_);
-    if (connection_state_ == kConnecting) {
-      exchange_.Abort();
-      return;
-    }
+  if (connection_state_ == kConnecting) {
+    session_.Abort();
+    return;
   }
   if (connection_state_ == kConnected) {
-    link_.ClearHandlerContext();
-    link_.CloseLink();
+    session_.Close();
     connection_state_ = kDisconnected;
     UpdateControls();
     return;
   }
-  if (!ReadConnectionChoice()) {
+  const std::optional<Endpoint> endpoint = ReadConnectionChoice();
+  if (!endpoint) {
     return;
   }
   const std::optional<int> node = ParseNodeText(node_.GetWindowText());
@@ -234,87 +223,80 @@ void CTickwellDlg::OnConnect() {
     MessageBox("宛先ノードが正しくありません。");
     return;
   }
-  link_.SetHandler(&response_target_, &HandleResponse);
-  if (const int cause = link_.OpenLink(); cause != 0) {
+  if (const int cause = session_.Open(*endpoint); cause != 0) {
     MessageBox(FormatLinkError(cause));
     return;
   }
-  link_.SetNode(*node);
+  session_.SetNode(*node);
   connection_state_ = kConnecting;
   DisableConnectionChoice();
   connect_.SetWindowText("中断");
   StartWorker([this] { ConnectWorker(); }, ThreadPriority::kAboveNormal);
 }
 
-bool CTickwellDlg::ReadConnectionChoice() {
-  if (lan_.GetCheck() == kit::Button::kChecked) {
-    link_.SetMode(LinkMode::kLan);
-    const std::string host = Trim(address_.GetWindowText());
-    link_.SetHost(host);
-    if (host.empty()) {
+std::optional<Endpoint> CTickwellDlg::ReadConnectionChoice() {
+  std::optional<Endpoint> endpoint;
+  if (lan_.IsChecked()) {
+    LanEndpoint lan{.host = Trim(address_.GetWindowText()), .port = {}};
+    if (lan.host.empty()) {
       MessageBox("LAN接続の場合、接続先アドレスを設定してください。");
-      return false;
+      return std::nullopt;
     }
-    const std::string port = Trim(port_.GetWindowText());
-    link_.SetPort(port);
-    if (port.empty()) {
+    lan.port = Trim(port_.GetWindowText());
+    if (lan.port.empty()) {
       MessageBox("LAN接続の場合、接続先ポートを設定してください。");
-      return false;
+      return std::nullopt;
     }
+    endpoint = lan;
   }
-  if (usb_.GetCheck() == kit::Button::kChecked) {
-    link_.SetMode(LinkMode::kUsb);
+  if (usb_.IsChecked()) {
     const int selected = port_list_.GetCurSel();
     if (selected < 0 || static_cast<size_t>(selected) >= ports_.size()) {
       MessageBox("接続先を選択してください。");
-      return false;
+      return std::nullopt;
     }
-    link_.SetSerialDevice(ports_[selected].device);
+    endpoint = SerialEndpoint{ports_[selected].device};
   }
-  return true;
+  return endpoint;
 }
 
 void CTickwellDlg::ConnectWorker() {
-  ShowBusy();
+  Run([this] { ShowBusy(); });
   const bool identified = IdentifyNode();
-  HideBusy();
-  if (!identified) {
-    connect_.SetWindowText("接続");
-  }
-  {
-    // An abort pressed after the sequence's last wait must not end a later exchange.
-    std::lock_guard lock(connect_mutex_);
+  Run([this, identified] {
+    HideBusy();
+    if (!identified) {
+      connect_.SetWindowText("接続");
+    }
     connection_state_ = identified ? kConnected : kDisconnected;
-    exchange_.ClearAbort();
-  }
-  UpdateControls();
-}
-
-void CTickwellDlg::CloseAfterFailure() {
-  link_.ClearHandlerContext();
-  link_.CloseLink();
+    // An abort pressed after the sequence's last wait must not end a later exchange; the press
+    // is handled on this thread too, so it comes wholly before or after this step.
+    session_.ClearAbort();
+    UpdateControls();
+  });
 }
 
 bool CTickwellDlg::IdentifyNode() {
-  if (const int cause = exchange_.SendCommand(command::AskModel()); cause != 0) {
-    CloseAfterFailure();
+  if (const int cause = session_.SendCommand(command::AskModel()); cause != 0) {
+    session_.Close();
     if (cause != kLinkAborted) {
       MessageBox(FormatLinkError(cause));
     }
     return false;
   }
-  NodeIdentity& identity = link_.identity();
-  model_label_.SetWindowText(ModelDisplayName(identity.model_code, identity.extended_model_code) +
-                             "     ID : " + std::to_string(identity.node_id));
-  mirror_.output_count = OutputCountForModel(identity.model_code);
-  if (mirror_.output_count == 0) {
-    CloseAfterFailure();
+  const NodeIdentity& identity = session_.identity();
+  const std::string label = ModelDisplayName(identity.model_code, identity.extended_model_code) +
+                            "     ID : " + std::to_string(identity.node_id);
+  Run([this, label] { model_label_.SetWindowText(label); });
+  session_.mirror().output_count = OutputCountForModel(identity.model_code);
+  if (session_.mirror().output_count == 0) {
+    session_.Close();
     MessageBox("自動ONOFF機能に対応していないモデルです。");
     return false;
   }
   std::string error_text;
   if (!ReadSettings(error_text)) {
-    CloseAfterFailure();
+    session_.Close();
     if (!error_text.empty()) {
       MessageBox(error_text);
     }
@@ -324,28 +306,30 @@ bool CTickwellDlg::IdentifyNode() {
 }
 
 bool CTickwellDlg::ReadSettings(std::string& error_text) {
-  ShowBusy();
-  const int outputs = mirror_.output_count;
-  int cause = exchange_.SendCommand(command::AskRunning());
+  Run([this] { ShowBusy(); });
+  const int outputs = session_.mirror().output_count;
+  int cause = session_.SendCommand(command::AskRunning());
   if (cause == 0) {
-    cause = exchange_.SendCommand(command::AskEnableBits());
+    cause = session_.SendCommand(command::AskEnableBits());
   }
   for (int channel = 0; cause == 0 && channel < outputs; ++channel) {
-    cause = exchange_.SendCommand(command::AskTimes(channel));
+    cause = session_.SendCommand(command::AskTimes(channel));
   }
-  HideBusy();
   if (cause != 0) {
+    Run([this] { HideBusy(); });
     error_text = cause == kLinkAborted ? "" : FormatLinkError(cause);
     return false;
   }
-  for (int k = 0; k < outputs; ++k) {
-    const ChannelSettings& settings = mirror_.channels[k];
-    rows_[k].check.SetCheck(settings.enabled != 0 ? kit::Button::kChecked
-                                                  : kit::Button::kUnchecked);
-    rows_[k].on_edit.SetWindowText(std::to_string(settings.on_time));
-    rows_[k].off_edit.SetWindowText(std::to_string(settings.off_time));
-  }
-  UpdateControls();
+  Run([this, outputs] {
+    HideBusy();
+    for (int k = 0; k < outputs; ++k) {
+      const ChannelSettings& settings = session_.mirror().channels[k];
+      rows_[k].check.SetCheck(settings.enabled != 0);
+      rows_[k].on_edit.SetWindowText(std::to_string(settings.on_time));
+      rows_[k].off_edit.SetWindowText(std::to_string(settings.off_time));
+    }
+    UpdateControls();
+  });
   return true;
 }
 
@@ -358,12 +342,12 @@ void CTickwellDlg::EnableSettingsButtons(bool enabled) {
 void CTickwellDlg::OnReceiveSettings() {
   StartWorker(
       [this] {
-        EnableSettingsButtons(false);
+        Run([this] { EnableSettingsButtons(false); });
         std::string error_text;
         if (!ReadSettings(error_text)) {
           MessageBox(error_text);
         }
-        EnableSettingsButtons(true);
+        Run([this] { EnableSettingsButtons(true); });
       },
       ThreadPriority::kNormal);
 }
@@ -371,9 +355,9 @@ void CTickwellDlg::OnReceiveSettings() {
 void CTickwellDlg::OnApplySettings() {
   StartWorker(
       [this] {
-        EnableSettingsButtons(false);
+        Run([this] { EnableSettingsButtons(false); });
         ApplySettings();
-        EnableSettingsButtons(true);
+        Run([this] { EnableSettingsButtons(true); });
       },
       ThreadPriority::kNormal);
 }
@@ -382,14 +366,32 @@ uint32_t CTickwellDlg::ParseNumberField(const kit::Edit& edit) {
   return ParseNumberText(edit.GetWindowText());
 }
 
+std::optional<CTickwellDlg::RowValues> CTickwellDlg::ReadRows() {
+  return Query<std::optional<RowValues>>(
+      [this] {
+        RowValues rows;
+        for (int k = 0; k < kMaxOutputs; ++k) {
+          rows[k] = {rows_[k].check.IsChecked(), ParseNumberField(rows_[k].on_edit),
+                     ParseNumberField(rows_[k].off_edit)};
+        }
+        return std::optional(rows);
+      },
+      std::nullopt);
+}
+
 void CTickwellDlg::ApplySettings() {
-  const int outputs = mirror_.output_count;
+  const int outputs = session_.mirror().output_count;
+  // Every row is read in one step, so that typing meanwhile changes nothing that is sent.
+  const std::optional<RowValues> rows = ReadRows();
+  if (!rows) {
+    return;
+  }
   int bits = 0;
   for (int k = 0; k < outputs; ++k) {
-    ChannelSettings& settings = mirror_.channels[k];
-    settings.enabled = rows_[k].check.GetCheck() == kit::Button::kChecked ? 1 : 0;
-    settings.on_time = static_cast<int>(ParseNumberField(rows_[k].on_edit));
-    settings.off_time = static_cast<int>(ParseNumberField(rows_[k].off_edit));
+    ChannelSettings& settings = session_.mirror().channels[k];
+    settings.enabled = (*rows)[k].checked ? 1 : 0;
+    settings.on_time = static_cast<int>((*rows)[k].on_time);
+    settings.off_time = static_cast<int>((*rows)[k].off_time);
     if (settings.on_time < kMinTime || settings.on_time > kMaxTime ||
         settings.off_time < kMinTime || settings.off_time > kMaxTime) {
       MessageBox("1-255の範囲で設定してください。");
@@ -399,35 +401,33 @@ void CTickwellDlg::ApplySettings() {
       bits |= 1 << k;
     }
   }
-  ShowBusy();
-  int cause = exchange_.SendCommand(command::SetEnableBits(bits));
+  Run([this] { ShowBusy(); });
+  int cause = session_.SendCommand(command::SetEnableBits(bits));
   for (int k = 0; cause == 0 && k < outputs; ++k) {
-    cause = exchange_.SendCommand(
-        command::SetTimes(k, mirror_.channels[k].on_time, mirror_.channels[k].off_time));
+    cause = session_.SendCommand(command::SetTimes(k, session_.mirror().channels[k].on_time,
+                                                   session_.mirror().channels[k].off_time));
   }
-  HideBusy();
+  Run([this] { HideBusy(); });
   MessageBox(cause == 0 ? "設定を反映しました。" : FormatLinkError(cause));
 }
 
 void CTickwellDlg::OnStartStop() {
-  const bool start = mirror_.active == 0;
+  const bool start = session_.mirror().active == 0;
   // The wait runs on the UI thread, which does not respond meanwhile.
-  if (const int cause = exchange_.SendCommand(command::SetRunning(start)); cause != 0) {
+  if (const int cause = session_.SendCommand(command::SetRunning(start)); cause != 0) {
     HideBusy();
     MessageBox(FormatLinkError(cause));
     return;
   }
-  mirror_.active = start ? 1 : 0;
+  session_.mirror().active = start ? 1 : 0;
   UpdateControls();
 }
 
-int CTickwellDlg::OnDeviceChange(unsigned event, const DeviceBroadcastHeader* data) {
-  if (connection_state_ == kDisconnected &&
-      (event == kDeviceArrival || event == kDeviceRemoveComplete) && data != nullptr &&
-      data->device_type == kDeviceTypePort) {
+void CTickwellDlg::OnPortsChanged() {
+  // The list stays as it is while connecting or connected.
+  if (connection_state_ == kDisconnected) {
     RefreshPortList();
   }
-  return 0;
 }
 
 void CTickwellDlg::RefreshPortList() {
@@ -436,7 +436,8 @@ void CTickwellDlg::RefreshPortList() {
                                           ? ports_[selected].device
                                           : std::string();
   port_list_.ResetContent();
-  if (!ScanSerialPorts(devices_, ports_) || ports_.empty()) {
+  ports_ = ScanSerialPorts(devices_).value_or(std::vector<PortEntry>{});
+  if (ports_.empty()) {
     port_list_.EnableWindow(false);
     return;
   }

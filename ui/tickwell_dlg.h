@@ -3,18 +3,17 @@
 #include <array>
 #include <atomic>
 #include <initializer_list>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "link/gateway_link.h"
 #include "platform/device_source.h"
 #include "platform/version_info.h"
-#include "protocol/exchange.h"
-#include "protocol/node_mirror.h"
+#include "protocol/session.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/dialog.h"
 #include "ui/port_discovery.h"
+#include "ui/version_text.h"
 
 namespace tickwell {
 
@@ -26,8 +25,8 @@ class CTickwellDlg : public kit::Dialog {
   CTickwellDlg(kit::Backend& backend, GatewayLink& link, DeviceSource& devices);
   ~CTickwellDlg() override;
 
-  // Handler of the system's device-change message; always 0. UI thread.
-  int OnDeviceChange(unsigned event, const DeviceBroadcastHeader* data);
+  // Serial ports have arrived or left. UI thread.
+  void OnPortsChanged();
 
  protected:
   void DoDataExchange(kit::DataExchange& exchange) override;
@@ -44,6 +43,13 @@ class CTickwellDlg : public kit::Dialog {
     kit::Edit off_edit;
     std::array<kit::StaticText, 4> labels;  // ON label, unit, OFF label, unit
   };
+  // What the operator has set in one row, as ApplySettings reads it.
+  struct RowInput {
+    bool checked;
+    uint32_t on_time;
+    uint32_t off_time;
+  };
+  using RowValues = std::array<RowInput, kMaxOutputs>;
 
   void UpdateControls();
   static void EnableAll(std::initializer_list<const kit::Control*> controls, bool enabled);
@@ -52,33 +58,30 @@ class CTickwellDlg : public kit::Dialog {
   void HideBusy();
 
   void OnConnect();
-  bool ReadConnectionChoice();
+  // The gateway the operator chose; nothing after a refusal, which has been shown.
+  std::optional<Endpoint> ReadConnectionChoice();
   void ConnectWorker();
   bool IdentifyNode();
   // On failure error_text is the message to show, empty after an abort.
   bool ReadSettings(std::string& error_text);
-  void CloseAfterFailure();
 
   void OnReceiveSettings();
   void OnApplySettings();
   void ApplySettings();
+  // Every row at once, in one UI step; nothing once the dialog has ended.
+  std::optional<RowValues> ReadRows();
   uint32_t ParseNumberField(const kit::Edit& edit);
   void OnStartStop();
   void EnableSettingsButtons(bool enabled);
 
   void RefreshPortList();
 
-  GatewayLink& link_;
   DeviceSource& devices_;
-  std::atomic<int> connection_state_{kDisconnected};
-  // Keeps an abort press and the end of the connect sequence apart.
-  std::mutex connect_mutex_;
-  VersionNumbers version_;
-  std::string version_text_;
+  int connection_state_ = kDisconnected;  // UI thread only
+  const VersionNumbers version_ = ReadProgramVersion();
+  const std::string version_text_ = FormatVersionText(version_);
   std::vector<PortEntry> ports_;  // UI thread only
-  NodeMirror mirror_;
-  ResponseTarget response_target_;
-  Exchange exchange_;
+  Session session_;
 
   kit::StaticText node_label_;
   kit::StaticText gateway_group_;

@@ -148,9 +148,9 @@ TEST(Connect, OverUsbThroughTheGatewaysSerialPort) {
   DialogHarness h({{.address = 1, .model = 15, .extended = 2, .id = 9}, Node(2, 4)});
   // The node's model 15 has no timed outputs, so the USB path is shown with node 2.
   h.Start();
-  h.devices().Set({test::Port("Other serial (/dev/ttyS0)"),
-                   test::Port("Gateway USB (" + h.sim().pty_path() + ")")});
-  h.devices().Change(kDeviceArrival, kDeviceTypePort);
+  h.devices().Set({test::DevicePort("Other serial", "/dev/ttyS0"),
+                   test::DevicePort("Gateway USB", h.sim().pty_path())});
+  h.devices().Change();
   auto& ui = h.ui();
   ASSERT_TRUE(ui.Sync());
   EXPECT_EQ(ui.State(kIdPortList).items.size(), 2u);

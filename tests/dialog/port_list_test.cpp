@@ -5,6 +5,7 @@
 namespace tickwell {
 namespace {
 
+using test::DevicePort;
 using test::DialogHarness;
 using test::Port;
 
@@ -64,7 +65,10 @@ TEST(PortList, RefreshChoosesTheUsbPortOrKeepsThePreviousOne) {
       {"devices without a port designation are left out",
        {},
        -1,
-       {Port("Keyboard"), Port("Modem (COMx)"), {"Serial", std::nullopt}, Port("P (/dev/ttyACM0)")},
+       {Port("Keyboard"),
+        Port("Modem (COMx)"),
+        {"Serial", std::nullopt},
+        DevicePort("P", "/dev/ttyACM0")},
        true,
        {"P (/dev/ttyACM0)"},
        0},
@@ -95,7 +99,7 @@ TEST(PortList, RefreshChoosesTheUsbPortOrKeepsThePreviousOne) {
       ui.Choose(kIdPortList, c.chosen_before);
     }
     h.devices().Set(c.after, c.available);
-    h.devices().Change(kDeviceRemoveComplete, kDeviceTypePort);
+    h.devices().Change();
     ASSERT_TRUE(ui.Sync());
     EXPECT_EQ(ui.State(kIdPortList).items, c.items);
     EXPECT_EQ(ui.State(kIdPortList).selection, c.selection);
@@ -105,7 +109,7 @@ TEST(PortList, RefreshChoosesTheUsbPortOrKeepsThePreviousOne) {
   }
 }
 
-TEST(PortList, DeviceChangesCountOnlyForPortsWhileDisconnected) {
+TEST(PortList, PortChangesCountOnlyWhileDisconnected) {
   Timing long_budget = test::FastTiming();
   long_budget.exchange_budget = std::chrono::seconds(10);  // connecting lasts until the abort
   DialogHarness h({}, long_budget);
@@ -116,16 +120,11 @@ TEST(PortList, DeviceChangesCountOnlyForPortsWhileDisconnected) {
   const std::vector<std::string> two = {"A (COM1)", "B (COM2)"};
 
   h.devices().Set({Port("A (COM1)"), Port("B (COM2)")});
-  h.devices().Change(0x8001, kDeviceTypePort);  // not an arrival or a removal
-  h.devices().Change(kDeviceArrival, 5);        // not a port
-  ASSERT_TRUE(ui.Sync());
-  EXPECT_EQ(ui.State(kIdPortList).items, one);
-
   // Connecting: the node has not answered "MD" yet.
   h.sim().SetAnswerLimit(1, 0);
   h.ConnectLan();
   ASSERT_TRUE(h.sim().WaitForReceived(1, std::chrono::seconds(10)));
-  h.devices().Change(kDeviceArrival, kDeviceTypePort);
+  h.devices().Change();
   ASSERT_TRUE(ui.Sync());
   EXPECT_EQ(ui.State(kIdPortList).items, one);
   ui.Click(kIdConnect);
@@ -134,14 +133,14 @@ TEST(PortList, DeviceChangesCountOnlyForPortsWhileDisconnected) {
 
   h.ConnectLan();
   ASSERT_TRUE(h.WaitConnected());
-  h.devices().Change(kDeviceArrival, kDeviceTypePort);
+  h.devices().Change();
   ASSERT_TRUE(ui.Sync());
   EXPECT_EQ(ui.State(kIdPortList).items, one);
 
   ui.Click(kIdConnect);
   ASSERT_TRUE(h.WaitDisconnected());
   EXPECT_EQ(ui.State(kIdPortList).items, one);  // until the next change
-  h.devices().Change(kDeviceArrival, kDeviceTypePort);
+  h.devices().Change();
   ASSERT_TRUE(ui.Sync());
   EXPECT_EQ(ui.State(kIdPortList).items, two);
 }

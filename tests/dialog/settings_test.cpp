@@ -184,32 +184,21 @@ TEST_F(SettingsTest, StartStopBothWaysAndItsTimeOut) {
   EXPECT_EQ(ReceivedAfter(4).back(), "01OL(");  // still a start: the flag did not change
 }
 
-TEST_F(SettingsTest, FailedStartStopEndsTheBusyDisplayOfARunningRead) {
-  // Long steps: a start sent half a step after the read's first command is still waiting when
-  // the read's next check finds both replies in and moves on to its next command, which the
-  // node no longer answers. The start times out while the read keeps its busy display.
-  constexpr milliseconds kStep{200};
-  Timing timing = test::FastTiming();
-  timing.exchange_step = kStep;
-  timing.exchange_budget = 3 * kStep;
-  Connect(8, timing);
+TEST_F(SettingsTest, FailedStartStopEndsTheBusyDisplay) {
+  // A worker's busy display may be up while the start waits on the UI thread: the failure
+  // ends it before its message.
+  Connect(8);
   auto& ui = h_->ui();
-  h_->sim().SetAnswerLimit(1, 2);
-  ui.Click(kIdReceiveSettings);
-  ReceivedAfter(1);
-  std::this_thread::sleep_for(kStep / 2);
+  h_->sim().SetSilent(1, true);
   ui.Click(kIdStartStop);
   ASSERT_TRUE(h_->WaitBoxes(1));
-  auto received = ReceivedAfter(3);
-  received.resize(3);  // the read goes on once the start has given up
-  ASSERT_EQ(received, (std::vector<std::string>{"01OJ", "01OL(", "01OH"}));
   EXPECT_EQ(ui.MessageBoxes().front(), "通信エラー : 20003(タイムアウト)");
   const auto log = ui.Log();
   const auto box = std::find_if(log.begin(), log.end(),
                                 [](const std::string& entry) { return entry.starts_with("box "); });
-  ASSERT_GE(box - log.begin(), 3);
-  EXPECT_EQ(std::vector<std::string>(box - 3, box),
-            (std::vector<std::string>{"marquee 1051 1 2", "show 1051 0", "show 1070 1"}));
+  ASSERT_GE(box - log.begin(), 2);
+  EXPECT_EQ(std::vector<std::string>(box - 2, box),
+            (std::vector<std::string>{"show 1051 0", "show 1070 1"}));
   EXPECT_EQ(ui.State(kIdRunningLabel).text, "Non-active");
 }
 

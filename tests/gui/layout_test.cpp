@@ -6,7 +6,7 @@
 #include "link/gateway_link.h"
 #include "tests/support/fake_devices.h"
 #include "ui/control_ids.h"
-#include "ui/dialog_template.h"
+#include "ui/control_table.h"
 #include "ui/kit/wx/wx_backend.h"
 #include "ui/tickwell_dlg.h"
 
@@ -30,7 +30,7 @@ TEST(WxLayout, EveryTextFitsItsControl) {
   std::vector<Measured> measured;
   wxSize client;
   wxTheApp->CallAfter([&] {
-    for (const kit::ControlTemplate& c : TickwellDialogTemplate().controls) {
+    for (const kit::ControlTemplate& c : MainDialogTemplate().controls) {
       if (c.id <= 0) {
         continue;
       }
@@ -43,11 +43,11 @@ TEST(WxLayout, EveryTextFitsItsControl) {
   });
   dialog.DoModal();
 
-  ASSERT_EQ(measured.size(), TickwellDialogTemplate().controls.size() - 1);
+  ASSERT_EQ(measured.size(), MainDialogTemplate().controls.size() - 1);
   const wxRect inside(wxPoint(0, 0), client);
   for (const Measured& m : measured) {
-    const auto& c = *std::find_if(TickwellDialogTemplate().controls.begin(),
-                                  TickwellDialogTemplate().controls.end(),
+    const auto& c = *std::find_if(MainDialogTemplate().controls.begin(),
+                                  MainDialogTemplate().controls.end(),
                                   [&](const kit::ControlTemplate& t) { return t.id == m.id; });
     EXPECT_TRUE(inside.Contains(m.rect)) << m.id;
     if (c.kind == kit::ControlKind::kEdit || c.kind == kit::ControlKind::kDropDownList) {

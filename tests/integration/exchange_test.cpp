@@ -1,14 +1,11 @@
-#include "protocol/exchange.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "link/link_errors.h"
 #include "protocol/commands.h"
-#include "protocol/node_mirror.h"
+#include "protocol/session.h"
 #include "sim/simulator.h"
 #include "tests/support/fast_timing.h"
 
@@ -17,6 +14,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// The exchange through a session, the way every caller uses it.
 class ExchangeTest : public ::testing::Test {
  protected:
   explicit ExchangeTest(Timing timing = test::FastTiming()) : link_(timing) {}
@@ -31,20 +29,15 @@ class ExchangeTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(sim_.Start(), 0);
-    link_.SetMode(LinkMode::kLan);
-    link_.SetHost("127.0.0.1");
-    link_.SetPort(std::to_string(sim_.port()));
-    link_.SetHandler(&target_, &HandleResponse);
-    ASSERT_EQ(link_.OpenLink(), 0);
-    link_.SetNode(5);
+    ASSERT_EQ(exchange_.Open(LanEndpoint{"127.0.0.1", std::to_string(sim_.port())}), 0);
+    exchange_.SetNode(5);
   }
 
   sim::Simulator sim_{Options()};
   GatewayLink link_;
-  NodeMirror mirror_;
-  ResponseTarget target_{&link_.identity(), &mirror_};
   std::atomic<int> busy_ends_{0};
-  Exchange exchange_{link_, [this] { ++busy_ends_; }};
+  Session exchange_{link_, [this] { ++busy_ends_; }};
+  NodeMirror& mirror_ = exchange_.mirror();
 };
 
 TEST_F(ExchangeTest, EveryCommandOnTheWire) {
@@ -73,9 +66,9 @@ TEST_F(ExchangeTest, EveryCommandOnTheWire) {
 TEST_F(ExchangeTest, RepliesLandInTheIdentityAndTheMirror) {
   link_.SetNode(6);
   ASSERT_EQ(exchange_.SendCommand(command::AskModel()), 0);
-  EXPECT_EQ(link_.identity().node_id, 7);
-  EXPECT_EQ(link_.identity().model_code, 15);
-  EXPECT_EQ(link_.identity().extended_model_code, 1);
+  EXPECT_EQ(exchange_.identity().node_id, 7);
+  EXPECT_EQ(exchange_.identity().model_code, 15);
+  EXPECT_EQ(exchange_.identity().extended_model_code, 1);
 
   link_.SetNode(5);
   sim_.SetChannel(5, 3, {.enabled = 1, .on_time = 255, .off_time = 1});
@@ -126,49 +119,51 @@ TEST_F(ExchangeTest, AbortEndsTheWaitOnce) {
   EXPECT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
   EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), 0);
 
+  // An abort during the wait ends it at once, not at the end of the budget.
   sim_.SetSilent(5, true);
   std::thread aborter([this] {
     std::this_thread::sleep_for(milliseconds(50));
     exchange_.Abort();
   });
+  const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkAborted);
+  const auto took = std::chrono::steady_clock::now() - started;
   aborter.join();
+  EXPECT_GE(took, milliseconds(50));
+  EXPECT_LT(took, test::FastTiming().exchange_budget / 2);
   EXPECT_EQ(link_.pending(), 1);  // the abort leaves the unanswered command counted
   EXPECT_EQ(busy_ends_, 0);
 }
 
-// Steps long enough that the test can act between two checks of one wait.
-class ExchangeStepTest : public ExchangeTest {
+// The production budget: a wait that is not woken lasts 10 s.
+class LongBudgetExchangeTest : public ExchangeTest {
  protected:
-  static constexpr milliseconds kStep{300};
+  LongBudgetExchangeTest() : ExchangeTest(LongBudget()) {}
 
-  ExchangeStepTest() : ExchangeTest(LongSteps()) {}
-
-  static Timing LongSteps() {
+  static Timing LongBudget() {
     Timing timing = test::FastTiming();
-    timing.exchange_step = kStep;
-    timing.exchange_budget = 10 * kStep;
+    timing.exchange_budget = Timing{}.exchange_budget;
     return timing;
   }
 };
 
-TEST_F(ExchangeStepTest, FirstCheckComesStraightAfterTheSend) {
+TEST_F(LongBudgetExchangeTest, FirstCheckComesStraightAfterTheSend) {
+  sim_.SetSilent(5, true);
   exchange_.Abort();
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), kLinkAborted);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, kStep / 2);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, milliseconds(500));
+  EXPECT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));  // sent all the same
 }
 
-TEST_F(ExchangeStepTest, AbortAndReplyFoundAtTheSameCheckEndTheWaitAsAborted) {
-  sim_.SetReplyDelay(5, kStep / 3);
-  std::thread aborter([this] {
-    // After the first check, and before the reply: both are there at the second.
-    if (sim_.WaitForReceived(1, milliseconds(5000))) {
-      exchange_.Abort();
-    }
-  });
-  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), kLinkAborted);
-  aborter.join();
+TEST_F(LongBudgetExchangeTest, WaitEndsWhenTheReplyComes) {
+  constexpr milliseconds kDelay{100};
+  sim_.SetReplyDelay(5, kDelay);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), 0);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, kDelay);
+  EXPECT_LT(took, milliseconds(2000));
 }
 
 TEST_F(ExchangeTest, ShutdownEndsTheWaitAndSendsNothingMore) {

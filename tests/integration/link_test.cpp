@@ -14,10 +14,10 @@
 
 #include "link/gateway_link.h"
 #include "link/link_errors.h"
+#include "platform/unique_fd.h"
 #include "sim/simulator.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fast_timing.h"
-#include "tests/support/flood_pty.h"
 
 namespace tickwell {
 namespace {
@@ -29,12 +29,14 @@ const std::string kEnd(1, static_cast<char>(0xC8));
 // Records every frame the link hands over and recognises those it is told to.
 class FrameRecorder {
  public:
-  static int Handle(void* context, const uint8_t* data, int length) {
-    auto& self = *static_cast<FrameRecorder*>(context);
-    std::lock_guard lock(self.mutex_);
-    self.lengths_.push_back(length);
-    self.frames_.emplace_back(reinterpret_cast<const char*>(data), length > 0 ? length : 0);
-    return self.recognise_ ? 1 : 0;
+  int Handle(const uint8_t* data, int length) {
+    std::lock_guard lock(mutex_);
+    lengths_.push_back(length);
+    frames_.emplace_back(reinterpret_cast<const char*>(data), length > 0 ? length : 0);
+    return recognise_ ? 1 : 0;
+  }
+  ResponseHandler Handler() {
+    return [this](const uint8_t* data, int length) { return Handle(data, length); };
   }
 
   std::vector<std::string> frames() const {
@@ -56,11 +58,10 @@ class FrameRecorder {
 
 // Bytes that a reader of the tty would find; the simulator's own end keeps them queued.
 int BytesWaitingOn(const std::string& tty) {
-  const int fd = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const UniqueFd fd(::open(tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   int waiting = -1;
-  if (fd >= 0) {
-    ::ioctl(fd, FIONREAD, &waiting);
-    ::close(fd);
+  if (fd) {
+    ::ioctl(fd.get(), FIONREAD, &waiting);
   }
   return waiting;
 }
@@ -72,7 +73,7 @@ class LinkTest : public ::testing::Test {
     link_.SetMode(LinkMode::kLan);
     link_.SetHost("127.0.0.1");
     link_.SetPort(std::to_string(sim_.port()));
-    link_.SetHandler(&recorder_, &FrameRecorder::Handle);
+    link_.SetHandler(recorder_.Handler());
   }
 
   void Open() { ASSERT_EQ(link_.OpenLink(), 0); }
@@ -90,8 +91,8 @@ class LinkTest : public ::testing::Test {
   }
 
   sim::Simulator sim_{Options()};
+  FrameRecorder recorder_;  // outlives the link, whose receive thread calls it
   GatewayLink link_{test::FastTiming()};
-  FrameRecorder recorder_;
 };
 
 TEST_F(LinkTest, OpensRunsAndCloses) {
@@ -102,7 +103,7 @@ TEST_F(LinkTest, OpensRunsAndCloses) {
   EXPECT_EQ(link_.error(), kLinkAlreadyOpen);
   EXPECT_EQ(link_.state(), LinkState::kRunning);
   link_.SetNode(1);
-  EXPECT_EQ(link_.SendFrame("MD" + kEnd), 0);  // the first channel still serves
+  EXPECT_EQ(link_.SendFrame("MD" + kEnd), 0);  // the first connection still serves
   EXPECT_TRUE(FramesArrive(1));
   link_.CloseLink();
   EXPECT_EQ(link_.state(), LinkState::kClosed);
@@ -177,7 +178,7 @@ TEST_F(LinkTest, UnrecognisedFramesAndFramesWithoutHandlerLeaveTheCounter) {
   ASSERT_TRUE(FramesArrive(1));
   EXPECT_EQ(link_.pending(), 1);
 
-  link_.ClearHandlerContext();
+  link_.ClearHandler();
   recorder_.set_recognise(true);
   sim_.SendRaw("01oc" + kEnd + kEnd);
   sim_.SendRaw("00gq!" + kEnd);  // a marker: once it is consumed, the frames before it were too
@@ -233,7 +234,7 @@ TEST_F(LinkTest, OpenReturnsAfterTheFirstIdlePauseAndKeepsWhatArrivesDuringIt) {
   link.SetMode(LinkMode::kLan);
   link.SetHost("127.0.0.1");
   link.SetPort(std::to_string(sim_.port()));
-  link.SetHandler(&recorder_, &FrameRecorder::Handle);
+  link.SetHandler(recorder_.Handler());
   std::atomic<bool> opened{false};
   std::thread sender([&] {
     // The first read found the line idle: the pause has begun.
@@ -326,30 +327,30 @@ class FullListener {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_, 0) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
-        ::connect(queued_, reinterpret_cast<sockaddr*>(&address), size) != 0) {
+    if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(listener_.get(), 0) != 0 ||
+        ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+        ::connect(queued_.get(), reinterpret_cast<sockaddr*>(&address), size) != 0) {
       throw std::runtime_error("full listener: cannot set up");
     }
     port_ = ntohs(address.sin_port);
   }
-  ~FullListener() {
-    ::close(queued_);
-    ::close(listener_);
-  }
   uint16_t port() const { return port_; }
 
  private:
-  int listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int queued_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);  // the one the queue holds
+  UniqueFd listener_{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  UniqueFd queued_{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};  // the one the queue holds
   uint16_t port_ = 0;
 };
 
-uint16_t RefusingPort() {
+sim::SimulatorOptions AnyFreePort() {
   sim::SimulatorOptions options;
   options.listen_port = 0;
-  sim::Simulator sim(options);
+  return options;
+}
+
+uint16_t RefusingPort() {
+  sim::Simulator sim(AnyFreePort());
   return sim.Start() == 0 ? sim.port() : 0;  // free again once the simulator is gone
 }
 
@@ -389,21 +390,28 @@ TEST(LinkOpenFailures, CausesAndNothingLeftOpen) {
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
-TEST(LinkOpenFailures, LineThatNeverFallsQuietEndsTheOpenWithATimeOut) {
-  test::FloodPty flood;
-  GatewayLink link(test::FastTiming());
-  link.SetMode(LinkMode::kUsb);
-  link.SetSerialDevice(flood.path());
-  // On a loaded machine the writer can fall behind and the line go quiet for a moment, which
-  // lets an open succeed as it should; a link without the bound would hang here instead.
-  int cause = 0;
-  for (int attempt = 0; attempt < 5 && cause == 0; ++attempt) {
-    cause = link.OpenLink();
-    link.CloseLink();
-  }
-  EXPECT_EQ(cause, kLinkTimeout);
+TEST(LinkOpenFailures, OpenThatOutlastsItsLimitEndsWithATimeOut) {
+  // The receive thread reports Running only after its first pause on a quiet line; here that
+  // pause is longer than the open may wait, as it is in effect on a line that never falls quiet.
+  sim::Simulator sim(AnyFreePort());
+  ASSERT_EQ(sim.Start(), 0);
+  Timing timing = test::FastTiming();
+  timing.open_limit = milliseconds(200);
+  timing.idle_poll = milliseconds(5000);
+  GatewayLink link(timing);
+  link.SetMode(LinkMode::kLan);
+  link.SetHost("127.0.0.1");
+  link.SetPort(std::to_string(sim.port()));
+  const int descriptors = OpenDescriptors();
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(link.OpenLink(), kLinkTimeout);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, timing.open_limit);
+  EXPECT_LT(took, milliseconds(2000));  // the pause is cut short, not waited out
   EXPECT_EQ(link.state(), LinkState::kClosed);
   EXPECT_EQ(link.SendFrame("MD" + kEnd), kLinkNotRunning);
+  // The simulator, in this process too, closes its end once it sees the link's go.
+  EXPECT_TRUE(test::Eventually([&] { return OpenDescriptors() == descriptors; }));
 }
 
 }  // namespace

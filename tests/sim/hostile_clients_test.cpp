@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "sim/fd.h"
+#include "platform/unique_fd.h"
 #include "sim/simulator.h"
 #include "tests/sim/cpu_time.h"
 #include "tests/sim/peer.h"
@@ -25,7 +25,7 @@ constexpr auto kFloodWait = 60s;
 // Sends commands without reading a byte until the simulator drops the connection; false when it
 // has not done so after limit bytes or kFloodWait.
 bool DroppedWhileFlooding(uint16_t port, size_t limit) {
-  Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   const int small = 4096;  // so that the replies back up soon
   ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
   sockaddr_in address{};

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "sim/fd.h"
+#include "platform/unique_fd.h"
 #include "sim/simulator.h"
 #include "tests/sim/peer.h"
 
@@ -14,7 +14,7 @@ namespace tickwell::sim::test {
 namespace {
 
 int ConnectError(uint16_t port) {
-  Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);

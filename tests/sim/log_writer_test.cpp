@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "sim/fd.h"
+#include "platform/unique_fd.h"
 #include "tests/sim/peer.h"
 
 namespace tickwell::sim::test {
@@ -28,8 +28,8 @@ class LogWriterTest : public ::testing::Test {
     ::signal(SIGPIPE, SIG_IGN);
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    read_ = Fd(ends[0]);
-    write_ = Fd(ends[1]);
+    read_ = UniqueFd(ends[0]);
+    write_ = UniqueFd(ends[1]);
     // A small pipe, so that the writer is stuck soon.
     ASSERT_GT(::fcntl(write_.get(), F_SETPIPE_SZ, 4096), 0);
   }
@@ -54,8 +54,8 @@ class LogWriterTest : public ::testing::Test {
     return text;
   }
 
-  Fd read_;
-  Fd write_;
+  UniqueFd read_;
+  UniqueFd write_;
 };
 
 TEST_F(LogWriterTest, DroppedLinesAreCountedWhereTheyAreMissing) {

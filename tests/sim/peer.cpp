@@ -21,7 +21,7 @@ std::string Frame(std::string_view body) {
 }
 
 Peer Peer::Tcp(uint16_t port) {
-  Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -34,7 +34,7 @@ Peer Peer::Tcp(uint16_t port) {
 }
 
 Peer Peer::Pty(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   EXPECT_TRUE(fd) << "open " << path << ": " << std::strerror(errno);
   return Peer(std::move(fd), false);
 }

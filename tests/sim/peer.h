@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "sim/fd.h"
+#include "platform/unique_fd.h"
 
 namespace tickwell::sim::test {
 
@@ -34,11 +34,11 @@ class Peer {
   void ShutdownSending();
 
  private:
-  Peer(Fd fd, bool socket) : fd_(std::move(fd)), socket_(socket) {}
+  Peer(UniqueFd fd, bool socket) : fd_(std::move(fd)), socket_(socket) {}
   // Appends what arrives before deadline; false on end of stream or time-out.
   bool Fill(std::chrono::steady_clock::time_point deadline);
 
-  Fd fd_;
+  UniqueFd fd_;
   bool socket_;
   std::string buffered_;
 };

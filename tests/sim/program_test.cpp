@@ -17,7 +17,7 @@
 #include <thread>
 #include <utility>
 
-#include "sim/fd.h"
+#include "platform/unique_fd.h"
 #include "tests/sim/cpu_time.h"
 #include "tests/sim/peer.h"
 
@@ -35,8 +35,8 @@ class Program {
     int err[2];
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
-    out_ = Fd(out[0]);
-    err_ = Fd(err[0]);
+    out_ = UniqueFd(out[0]);
+    err_ = UniqueFd(err[0]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -114,7 +114,7 @@ class Program {
   std::string Errors() { return ReadToEnd(err_, err_text_); }
 
  private:
-  static bool ReadSome(const Fd& fd, std::string& text,
+  static bool ReadSome(const UniqueFd& fd, std::string& text,
                        std::chrono::steady_clock::time_point deadline) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -131,7 +131,7 @@ class Program {
     return true;
   }
 
-  static std::string ReadToEnd(const Fd& fd, std::string& text) {
+  static std::string ReadToEnd(const UniqueFd& fd, std::string& text) {
     const auto deadline = std::chrono::steady_clock::now() + kArrivalWait;
     while (ReadSome(fd, text, deadline)) {
     }
@@ -139,8 +139,8 @@ class Program {
   }
 
   pid_t pid_ = 0;
-  Fd out_;
-  Fd err_;
+  UniqueFd out_;
+  UniqueFd err_;
   std::string out_text_;
   std::string err_text_;
 };
@@ -297,7 +297,7 @@ TEST(ProgramTest, UnreadOutputHoldsUpNoClient) {
 }
 
 TEST(ProgramTest, PortInUseEndsWithStatus1) {
-  Fd holder(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  UniqueFd holder(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

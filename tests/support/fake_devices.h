@@ -17,10 +17,10 @@ class FakeDevices final : public DeviceSource {
   }
 
   // As the watcher thread would, from the calling thread.
-  void Change(unsigned event, uint32_t device_type) {
+  void Change() {
     std::lock_guard lock(mutex_);
     if (on_change_) {
-      on_change_(event, {sizeof(DeviceBroadcastHeader), device_type, 0});
+      on_change_();
     }
   }
 
@@ -29,10 +29,12 @@ class FakeDevices final : public DeviceSource {
     return static_cast<bool>(on_change_);
   }
 
-  bool PresentDevices(std::vector<DeviceRecord>& devices) override {
+  std::optional<std::vector<DeviceRecord>> PresentDevices() override {
     std::lock_guard lock(mutex_);
-    devices = devices_;
-    return available_;
+    if (!available_) {
+      return std::nullopt;
+    }
+    return devices_;
   }
   void StartWatching(ChangeHandler on_change) override {
     std::lock_guard lock(mutex_);
@@ -50,9 +52,14 @@ class FakeDevices final : public DeviceSource {
   ChangeHandler on_change_;
 };
 
-// A present serial port as the system names it.
+// A present serial port known by the COM number in its name, as Windows lists one.
 inline DeviceRecord Port(const std::string& friendly_name) {
   return {"Serial port", friendly_name};
+}
+
+// A present serial port that the system names by its device path, as Linux lists one.
+inline DeviceRecord DevicePort(const std::string& description, const std::string& device) {
+  return {description, description + " (" + device + ")", device};
 }
 
 }  // namespace tickwell::test

@@ -11,7 +11,6 @@ inline Timing FastTiming() {
   timing.state_poll = milliseconds(1);
   timing.open_limit = milliseconds(500);
   timing.connect_wait = milliseconds(300);
-  timing.exchange_step = milliseconds(5);
   timing.exchange_budget = milliseconds(400);
   return timing;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fake_devices.h"
+
 namespace tickwell {
 namespace {
 
@@ -23,10 +25,7 @@ TEST(AddPortFromFriendlyName, PortDesignations) {
       // Too large for any port: it must not wrap round to COM1.
       {"Port (COM4294967297)", "\\\\.\\COM2147483647"},
       {"Port (COM99999999999999999999999)", "\\\\.\\COM2147483647"},
-      {"FT232R USB UART (/dev/ttyUSB0)", "/dev/ttyUSB0"},
-      {"Gateway (/dev/serial/by-id/usb-x)", "/dev/serial/by-id/usb-x"},
-      {"Nothing (/dev/)", nullptr},
-      {"Unclosed (/dev/ttyS0", nullptr},
+      {"FT232R USB UART (/dev/ttyUSB0)", nullptr},
   };
   for (const auto& c : cases) {
     std::vector<PortEntry> ports;
@@ -48,6 +47,23 @@ TEST(AddPortFromFriendlyName, ListHoldsAtMost256Entries) {
   }
   ASSERT_EQ(ports.size(), kMaxPorts);
   EXPECT_EQ(ports.back().device, "\\\\.\\COM255");
+}
+
+// A port that the system names by a path opens that path, whatever its name says.
+TEST(ScanSerialPorts, DevicesNamedByAPathOpenThatPath) {
+  test::FakeDevices devices;
+  std::vector<DeviceRecord> present = {test::DevicePort("Adapter (COM3)", "/dev/ttyUSB1"),
+                                       test::Port("Windows style (COM4)")};
+  for (int i = 0; i < 300; ++i) {
+    present.push_back(test::DevicePort("Port", "/dev/ttyS" + std::to_string(i)));
+  }
+  devices.Set(present);
+  const std::vector<PortEntry> ports = ScanSerialPorts(devices).value_or(std::vector<PortEntry>{});
+  ASSERT_EQ(ports.size(), kMaxPorts);
+  EXPECT_EQ(ports[0].device, "/dev/ttyUSB1");
+  EXPECT_EQ(ports[0].friendly_name, "Adapter (COM3) (/dev/ttyUSB1)");
+  EXPECT_EQ(ports[1].device, "\\\\.\\COM4");
+  EXPECT_EQ(ports.back().device, "/dev/ttyS253");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
+#include "protocol/response_handler.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "protocol/node_mirror.h"
 
 namespace tickwell {
 namespace {
@@ -12,7 +12,7 @@ class HandleResponseTest : public ::testing::Test {
   // reply holds the response code and data; the end byte is added.
   int Handle(std::string reply) {
     reply.push_back(static_cast<char>(0xC8));
-    return HandleResponse(&target_, reinterpret_cast<const uint8_t*>(reply.data()),
+    return HandleResponse(target_, reinterpret_cast<const uint8_t*>(reply.data()),
                           static_cast<int>(reply.size()));
   }
 
@@ -30,7 +30,7 @@ class HandleResponseTest : public ::testing::Test {
 
   NodeIdentity identity_;
   NodeMirror mirror_;
-  ResponseTarget target_{&identity_, &mirror_};
+  const ResponseTarget target_{identity_, mirror_};
 };
 
 TEST_F(HandleResponseTest, ModelReply) {
@@ -80,8 +80,8 @@ TEST_F(HandleResponseTest, UnknownCodesAndShortFramesAreNotRecognised) {
     EXPECT_EQ(Handle(reply), 0) << reply;
   }
   // The end byte alone arrives with length -1; nothing before it may be read.
-  EXPECT_EQ(HandleResponse(&target_, nullptr, -1), 0);
-  EXPECT_EQ(HandleResponse(&target_, nullptr, 0), 0);
+  EXPECT_EQ(HandleResponse(target_, nullptr, -1), 0);
+  EXPECT_EQ(HandleResponse(target_, nullptr, 0), 0);
 }
 
 TEST_F(HandleResponseTest, RunningState) {

@@ -1,59 +1,89 @@
 #include "ui/kit/controls.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "ui/kit/dialog.h"
 
 namespace tickwell::kit {
 
+Backend* Control::UiBackend() const {
+  if (!dialog_->backend().OnUiThread()) {
+    // A worker must hand its steps to the UI thread whole (Dialog::Run); a control touched from
+    // another thread would let operator input land in the middle of a step.
+    std::fprintf(stderr, "control %d used off the UI thread\n", id_);
+    std::abort();
+  }
+  return dialog_->ended() ? nullptr : &dialog_->backend();
+}
+
 std::string Control::GetWindowText() const {
-  return dialog_->Query<std::string>([d = dialog_, id = id_] { return d->backend().Text(id); }, {});
+  Backend* backend = UiBackend();
+  return backend != nullptr ? backend->Text(id_) : std::string();
 }
 
 void Control::SetWindowText(const std::string& text) const {
-  dialog_->Run([d = dialog_, id = id_, text] { d->backend().SetText(id, text); });
+  if (Backend* backend = UiBackend()) {
+    backend->SetText(id_, text);
+  }
 }
 
 void Control::EnableWindow(bool enabled) const {
-  dialog_->Run([d = dialog_, id = id_, enabled] { d->backend().Enable(id, enabled); });
+  if (Backend* backend = UiBackend()) {
+    backend->Enable(id_, enabled);
+  }
 }
 
 void Control::ShowWindow(bool visible) const {
-  dialog_->Run([d = dialog_, id = id_, visible] { d->backend().Show(id, visible); });
+  if (Backend* backend = UiBackend()) {
+    backend->Show(id_, visible);
+  }
 }
 
 void Edit::LimitText(int characters) const {
-  dialog_->Run([d = dialog_, id = id_, characters] { d->backend().LimitText(id, characters); });
+  if (Backend* backend = UiBackend()) {
+    backend->LimitText(id_, characters);
+  }
 }
 
-int Button::GetCheck() const {
-  return dialog_->Query<int>(
-      [d = dialog_, id = id_] { return d->backend().Checked(id) ? kChecked : kUnchecked; },
-      kUnchecked);
+bool Button::IsChecked() const {
+  Backend* backend = UiBackend();
+  return backend != nullptr && backend->Checked(id_);
 }
 
-void Button::SetCheck(int check) const {
-  dialog_->Run([d = dialog_, id = id_, check] { d->backend().SetChecked(id, check == kChecked); });
+void Button::SetCheck(bool checked) const {
+  if (Backend* backend = UiBackend()) {
+    backend->SetChecked(id_, checked);
+  }
 }
 
 void ComboBox::ResetContent() const {
-  dialog_->Run([d = dialog_, id = id_] { d->backend().ResetContent(id); });
+  if (Backend* backend = UiBackend()) {
+    backend->ResetContent(id_);
+  }
 }
 
 void ComboBox::AddString(const std::string& text) const {
-  dialog_->Run([d = dialog_, id = id_, text] { d->backend().AddString(id, text); });
+  if (Backend* backend = UiBackend()) {
+    backend->AddString(id_, text);
+  }
 }
 
 void ComboBox::SetCurSel(int index) const {
-  dialog_->Run([d = dialog_, id = id_, index] { d->backend().SetCurSel(id, index); });
+  if (Backend* backend = UiBackend()) {
+    backend->SetCurSel(id_, index);
+  }
 }
 
 int ComboBox::GetCurSel() const {
-  return dialog_->Query<int>([d = dialog_, id = id_] { return d->backend().CurSel(id); },
-                             kNoSelection);
+  Backend* backend = UiBackend();
+  return backend != nullptr ? backend->CurSel(id_) : kNoSelection;
 }
 
 void ProgressBar::SetMarquee(bool on, int interval_ms) const {
-  dialog_->Run(
-      [d = dialog_, id = id_, on, interval_ms] { d->backend().SetMarquee(id, on, interval_ms); });
+  if (Backend* backend = UiBackend()) {
+    backend->SetMarquee(id_, on, interval_ms);
+  }
 }
 
 }  // namespace tickwell::kit

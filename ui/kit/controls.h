@@ -4,10 +4,12 @@
 
 namespace tickwell::kit {
 
+class Backend;
 class Dialog;
 class DataExchange;
 
-// A wrapper for one control of a dialog, reached by its ID. Any thread may use it.
+// A wrapper for one control of a dialog, reached by its ID. UI thread only: a worker hands its
+// steps to the UI thread whole, through Dialog::Run. Once the dialog has ended, calls do nothing.
 class Control {
  public:
   int id() const { return id_; }
@@ -17,6 +19,9 @@ class Control {
   void ShowWindow(bool visible) const;
 
  protected:
+  // The backend, or null once the dialog has ended; stops the program off the UI thread.
+  Backend* UiBackend() const;
+
   Dialog* dialog_ = nullptr;
   int id_ = 0;
 
@@ -34,10 +39,8 @@ class Edit : public Control {
 // Push button, check box or radio button.
 class Button : public Control {
  public:
-  static constexpr int kChecked = 1;
-  static constexpr int kUnchecked = 0;
-  int GetCheck() const;
-  void SetCheck(int check) const;
+  bool IsChecked() const;
+  void SetCheck(bool checked) const;
 };
 
 class ComboBox : public Control {

@@ -1,6 +1,8 @@
 #include "ui/kit/dialog.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/program_name.h"
 #include "ui/kit/data_exchange.h"
@@ -11,7 +13,12 @@ Dialog::Dialog(Backend& backend, const DialogTemplate& dialog_template)
     : backend_(backend), template_(dialog_template) {}
 
 Dialog::~Dialog() {
-  JoinWorkers();
+  std::lock_guard lock(workers_mutex_);
+  if (!workers_.empty()) {
+    // The derived members a worker uses are gone by now.
+    std::fprintf(stderr, "dialog destroyed with %zu workers not joined\n", workers_.size());
+    std::abort();
+  }
 }
 
 int Dialog::DoModal() {

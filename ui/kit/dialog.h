@@ -19,11 +19,12 @@ namespace tickwell::kit {
 class DataExchange;
 
 // A modal dialog written against the kit. Its controls are reached through wrappers bound by
-// DoDataExchange; every kit call may come from any thread.
+// DoDataExchange, on the UI thread; a worker hands each UI step to that thread whole with Run.
 //
 // The end of the dialog: once EndDialog has been called, kit calls do nothing and message boxes
 // return at once. Finish then joins the workers before the window goes, so no worker ever
-// touches a destroyed dialog.
+// touches a destroyed dialog. A derived dialog whose workers use its members joins them in its
+// own destructor (JoinWorkers); this base only checks that none is left.
 class Dialog {
  public:
   Dialog(Backend& backend, const DialogTemplate& dialog_template);
@@ -48,7 +49,8 @@ class Dialog {
   void RouteCancel() { EndDialog(kIdCancel); }
   void RouteOk() { EndDialog(kIdOk); }
 
-  // Runs op on the UI thread and returns its result; fallback once the dialog has ended.
+  // Runs op on the UI thread, as one step, and returns its result; fallback once the dialog has
+  // ended. On the UI thread itself op runs at once.
   template <typename R>
   R Query(std::function<R()> op, R fallback);
   void Run(std::function<void()> op);
@@ -71,6 +73,7 @@ class Dialog {
   void SetIcon(int icon_id, bool large);
   // Runs body on a new thread that the dialog tracks; refused once the dialog has ended.
   void StartWorker(std::function<void()> body, ThreadPriority priority);
+  void JoinWorkers();
 
  private:
   struct Life {
@@ -82,8 +85,6 @@ class Dialog {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> done;
   };
-
-  void JoinWorkers();
 
   Backend& backend_;
   const DialogTemplate& template_;

@@ -1,9 +1,9 @@
 // Port discovery on arbitrary device names: the input's lines are the friendly names of the
 // present devices, and its first byte picks the entry selected before (none when past the end).
 //
-// An entry keeps its whole name and opens "\\.\COMn" for the number after the first "(COM", or a
-// device path found in the name; a number too large for any port names none rather than a small
-// one. The selection follows the rules for "USB" names and the previous choice.
+// An entry keeps its whole name and opens "\\.\COMn" for the number after the first "(COM"; a
+// number too large for any port names none rather than a small one. The selection follows the rules
+// for "USB" names and the previous choice.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,20 +45,14 @@ std::string ExpectedComNumber(const std::string& name) {
 
 void CheckEntry(const PortEntry& entry, const std::string& name) {
   Check(entry.friendly_name == name, "an entry shows the device's whole name");
-  if (entry.device.starts_with(kComPrefix)) {
-    const size_t opening = name.find("(COM");
-    Check(opening != std::string::npos && name.find(')', opening) != std::string::npos,
-          "a COM entry comes from a name with (COM and a later )");
-    const char next = name[opening + 4];
-    Check((next >= '0' && next <= '9') || next == ')', "a digit or ) follows its (COM");
-    Check(entry.device.substr(kComPrefix.size()) == ExpectedComNumber(name),
-          "a COM entry opens the number after the first (COM, capped");
-  } else {
-    Check(entry.device.starts_with("/dev/") && entry.device.size() > 5 &&
-              entry.device.find(')') == std::string::npos &&
-              name.find("(" + entry.device + ")") != std::string::npos,
-          "a device entry opens the path that the name holds in brackets");
-  }
+  Check(entry.device.starts_with(kComPrefix), "an entry from a name opens a COM port");
+  const size_t opening = name.find("(COM");
+  Check(opening != std::string::npos && name.find(')', opening) != std::string::npos,
+        "a COM entry comes from a name with (COM and a later )");
+  const char next = name[opening + 4];
+  Check((next >= '0' && next <= '9') || next == ')', "a digit or ) follows its (COM");
+  Check(entry.device.substr(kComPrefix.size()) == ExpectedComNumber(name),
+        "a COM entry opens the number after the first (COM, capped");
 }
 
 void CheckSelection(const std::vector<PortEntry>& ports, const std::string& previous) {

@@ -5,7 +5,8 @@
 // Whatever arrives: the bytes up to each end byte form a frame, delivered whole exactly when it
 // holds at most 127 bytes; a delivered "00gq" frame sets the gateway status and reaches no
 // handler; every other one reaches the handler, when one is registered, with its length less the
-// two address characters; each recognised frame lowers the counter, but not below 0.
+// two address characters; each recognised frame lowers the counter, but not below 0, and
+// raises the replies event.
 #include <atomic>
 #include <span>
 #include <string>
@@ -35,14 +36,14 @@ bool Recognises(const std::string& bytes) {
   return !bytes.empty() && (bytes[0] & 1) != 0;
 }
 
-int Record(void* context, const uint8_t* data, int length) {
+int Record(std::vector<Delivery>& deliveries, const uint8_t* data, int length) {
   Check(length >= -1 && length <= static_cast<int>(kLongestFrame - kAddressBytes),
         "the handler sees a length from -1 to 125");
   Delivery delivery{length, length > 0 ? std::string(reinterpret_cast<const char*>(data),
                                                      static_cast<size_t>(length))
                                        : std::string()};
   const bool recognised = Recognises(delivery.bytes);
-  static_cast<std::vector<Delivery>*>(context)->push_back(std::move(delivery));
+  deliveries.push_back(std::move(delivery));
   return recognised ? 1 : 0;
 }
 
@@ -72,6 +73,7 @@ class Expectation {
   // What the path may hold of a frame not yet complete.
   int buffered() const { return frame_size_ <= kLongestFrame ? static_cast<int>(frame_size_) : 0; }
   int pending() const { return pending_; }
+  uint64_t recognised() const { return recognised_; }
   int gateway_status() const { return gateway_status_; }
   const std::vector<Delivery>& deliveries() const { return deliveries_; }
 
@@ -90,14 +92,17 @@ class Expectation {
     }
     const int length = static_cast<int>(frame_.size() - kAddressBytes);
     deliveries_.push_back({length, length > 0 ? frame_.substr(kAddressBytes) : std::string()});
-    if (Recognises(deliveries_.back().bytes) && pending_ > 0) {
-      --pending_;
+    if (!Recognises(deliveries_.back().bytes)) {
+      return;
     }
+    ++recognised_;
+    pending_ = pending_ > 0 ? pending_ - 1 : 0;
   }
 
   std::string frame_;
   size_t frame_size_ = 0;
   int pending_;
+  uint64_t recognised_ = 0;
   int gateway_status_ = -1;
   std::vector<Delivery> deliveries_;
 };
@@ -112,10 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   std::atomic<int> pending{data[0]};
-  ReceivePath path(pending);
+  EventCount replies;
+  ReceivePath path(pending, replies);
   std::vector<Delivery> deliveries;
+  const auto record = [&deliveries](const uint8_t* bytes, int length) {
+    return Record(deliveries, bytes, length);
+  };
   bool handler_set = true;
-  path.SetHandler(&deliveries, &Record);
+  path.SetHandler(record);
   Expectation expected(data[0]);
 
   ChunkedInput input(data + 1, size - 1, kRunUnit, kStreamLimit);
@@ -125,9 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (toggle) {
       handler_set = !handler_set;
       if (handler_set) {
-        path.SetHandler(&deliveries, &Record);
+        path.SetHandler(record);
       } else {
-        path.ClearHandlerContext();
+        path.ClearHandler();
       }
     }
     const int cause =
@@ -141,5 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(deliveries == expected.deliveries(), "exactly the frames of 127 bytes or less arrive");
   Check(pending.load() == expected.pending(), "recognised frames lower the counter down to 0");
+  Check(replies.count() == expected.recognised(), "every recognised frame raises the event");
   return 0;
 }

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string_view>
 
-#include "protocol/node_mirror.h"
+#include "protocol/response_handler.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace tickwell::fuzz {
@@ -125,10 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes]);
     std::memcpy(exact.get(), frame, bytes);
     Node node(output_count);
-    ResponseTarget target{&node.identity, &node.mirror};
+    const ResponseTarget target{node.identity, node.mirror};
     const Fields before = node.Read();
 
-    const int recognised = HandleResponse(&target, exact.get(), length);
+    const int recognised = HandleResponse(target, exact.get(), length);
     Check(recognised == (length >= 3 && KnownCode(frame) ? 1 : 0),
           "known codes of three bytes or more are recognised, nothing else");
     Check(node.Read() == (recognised != 0 ? Expected(before, frame, length) : before),

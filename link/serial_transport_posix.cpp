@@ -3,39 +3,30 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 
-#include "link/channel.h"
+#include "link/fd_transport_posix.h"
 #include "link/link_errors.h"
 
 namespace tickwell {
 namespace {
 
-// Per-byte allowance on top of the fixed write time-out, as a COM port's write multiplier.
-constexpr milliseconds kWritePerByte{10};
-
-class SerialChannel final : public Channel {
+class SerialTransport final : public FdTransport {
  public:
-  SerialChannel(int fd, milliseconds write_timeout) : fd_(fd), write_timeout_(write_timeout) {}
-  ~SerialChannel() override { ::close(fd_); }
-
-  int BytesWaiting() override {
-    // A device that vanished fails the query; that poll then finds the line idle.
-    int waiting = 0;
-    return ::ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;
-  }
-
-  int ReadOne(uint8_t& byte) override { return ::read(fd_, &byte, 1) < 0 ? errno : 0; }
+  SerialTransport(UniqueFd fd, UniqueFd wakeup, const Timing& timing)
+      : FdTransport(std::move(fd), std::move(wakeup)),
+        write_timeout_(timing.transport_timeout),
+        write_per_byte_(timing.serial_write_per_byte) {}
 
   int Write(std::string_view bytes) override {
+    // As a COM port's write time-out: a fixed part and a part for every byte.
     using Clock = std::chrono::steady_clock;
     const auto deadline =
-        Clock::now() + write_timeout_ + kWritePerByte * static_cast<int>(bytes.size());
+        Clock::now() + write_timeout_ + write_per_byte_ * static_cast<int>(bytes.size());
     while (!bytes.empty()) {
-      const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+      const ssize_t put = ::write(fd(), bytes.data(), bytes.size());
       if (put > 0) {
         bytes.remove_prefix(static_cast<size_t>(put));
         continue;
@@ -47,7 +38,7 @@ class SerialChannel final : public Channel {
       if (left.count() <= 0) {
         return kLinkTimeout;
       }
-      pollfd pfd{.fd = fd_, .events = POLLOUT, .revents = 0};
+      pollfd pfd{.fd = fd(), .events = POLLOUT, .revents = 0};
       if (::poll(&pfd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
         return errno;
       }
@@ -56,8 +47,8 @@ class SerialChannel final : public Channel {
   }
 
  private:
-  int fd_;
   milliseconds write_timeout_;
+  milliseconds write_per_byte_;
 };
 
 // No echo, no line editing, no translation or software flow control; the speed and the rest of
@@ -78,26 +69,27 @@ int MakeRaw(int fd) {
 
 }  // namespace
 
-int OpenSerialChannel(const std::string& device, const Timing& timing,
-                      std::unique_ptr<Channel>& channel) {
+Result<std::unique_ptr<Transport>> OpenSerialTransport(const std::string& device,
+                                                       const Timing& timing) {
+  using Opened = Result<std::unique_ptr<Transport>>;
   // Non-blocking: the open must not wait for a carrier, and writes are bounded by poll.
-  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    return errno;
+  UniqueFd fd(::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) {
+    return Opened::Failure(errno);
   }
   // Exclusive, as a COM port is: the lock keeps out a second instance, even one run as root.
-  int cause = 0;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
-    cause = errno == EWOULDBLOCK ? EBUSY : errno;
-  } else {
-    cause = MakeRaw(fd);
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd.get(), TIOCEXCL) != 0) {
+    return Opened::Failure(errno == EWOULDBLOCK ? EBUSY : errno);
   }
-  if (cause != 0) {
-    ::close(fd);
-    return cause;
+  if (const int cause = MakeRaw(fd.get()); cause != 0) {
+    return Opened::Failure(cause);
   }
-  channel = std::make_unique<SerialChannel>(fd, timing.channel_timeout);
-  return 0;
+  Result<UniqueFd> wakeup = OpenWakeup();
+  if (!wakeup.ok()) {
+    return Opened::Failure(wakeup.cause);
+  }
+  return Opened::Success(
+      std::make_unique<SerialTransport>(std::move(fd), std::move(wakeup.value), timing));
 }
 
 }  // namespace tickwell

@@ -1,4 +1,4 @@
-#include "ui/dialog_template.h"
+#include "ui/control_table.h"
 
 #include <array>
 
@@ -272,7 +272,7 @@ constexpr kit::DialogTemplate kTemplate = {
 
 }  // namespace
 
-const kit::DialogTemplate& TickwellDialogTemplate() {
+const kit::DialogTemplate& MainDialogTemplate() {
   return kTemplate;
 }
 

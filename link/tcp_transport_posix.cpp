@@ -2,54 +2,31 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <thread>
 
-#include "link/channel.h"
+#include "link/fd_transport_posix.h"
 #include "link/link_errors.h"
 
 namespace tickwell {
 namespace {
 
-class TcpChannel final : public Channel {
+class TcpTransport final : public FdTransport {
  public:
-  explicit TcpChannel(int fd) : fd_(fd) {}
-  ~TcpChannel() override { ::close(fd_); }
+  using FdTransport::FdTransport;
 
-  int BytesWaiting() override {
-    int waiting = 0;
-    return ::ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;
-  }
-
-  int ReadOne(uint8_t& byte) override {
-    const ssize_t got = ::recv(fd_, &byte, 1, 0);
-    if (got < 0) {
-      return errno;
-    }
-    return got == 0 ? kLinkAborted : 0;
+  Result<size_t> Read(std::span<uint8_t> into) override {
+    Result<size_t> got = FdTransport::Read(into);
+    // Asked only when bytes were waiting: nothing means the peer has closed.
+    return got.ok() && got.value == 0 ? Result<size_t>::Failure(kLinkAborted) : got;
   }
 
   int Write(std::string_view bytes) override {
     // A peer that closed must give an error code, never SIGPIPE.
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0 ? errno : 0;
-  }
-
- private:
-  int fd_;
-};
-
-// Owns the socket until the connection is handed over.
-struct SocketGuard {
-  int fd;
-  ~SocketGuard() {
-    if (fd >= 0) {
-      ::close(fd);
-    }
+    return ::send(fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0 ? errno : 0;
   }
 };
 
@@ -104,15 +81,16 @@ int WaitForConnection(int fd, milliseconds limit) {
 
 }  // namespace
 
-int OpenTcpChannel(const std::string& host, const std::string& port, const Timing& timing,
-                   std::unique_ptr<Channel>& channel) {
-  SocketGuard socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP)};
-  if (socket.fd < 0) {
-    return errno;
+Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
+                                                    const std::string& port, const Timing& timing) {
+  using Opened = Result<std::unique_ptr<Transport>>;
+  UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP));
+  if (!socket) {
+    return Opened::Failure(errno);
   }
-  const timeval timeout = ToTimeval(timing.channel_timeout);
-  ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  ::setsockopt(socket.fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  const timeval timeout = ToTimeval(timing.transport_timeout);
+  ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 
   addrinfo hints{};
   hints.ai_family = AF_INET;
@@ -120,25 +98,28 @@ int OpenTcpChannel(const std::string& host, const std::string& port, const Timin
   addrinfo* found = nullptr;
   if (const int resolved = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
       resolved != 0) {
-    return resolved;
+    return Opened::Failure(resolved);
   }
-  if (const int cause = SetBlocking(socket.fd, false); cause != 0) {
+  if (const int cause = SetBlocking(socket.get(), false); cause != 0) {
     ::freeaddrinfo(found);
-    return cause;
+    return Opened::Failure(cause);
   }
   // Only the first address is tried; the wait below tells how the attempt went.
-  (void)::connect(socket.fd, found->ai_addr, found->ai_addrlen);
+  (void)::connect(socket.get(), found->ai_addr, found->ai_addrlen);
   ::freeaddrinfo(found);
 
-  if (const int cause = WaitForConnection(socket.fd, timing.connect_wait); cause != 0) {
-    return cause;
+  if (const int cause = WaitForConnection(socket.get(), timing.connect_wait); cause != 0) {
+    return Opened::Failure(cause);
   }
-  if (const int cause = SetBlocking(socket.fd, true); cause != 0) {
-    return cause;
+  if (const int cause = SetBlocking(socket.get(), true); cause != 0) {
+    return Opened::Failure(cause);
   }
-  channel = std::make_unique<TcpChannel>(socket.fd);
-  socket.fd = -1;
-  return 0;
+  Result<UniqueFd> wakeup = OpenWakeup();
+  if (!wakeup.ok()) {
+    return Opened::Failure(wakeup.cause);
+  }
+  return Opened::Success(
+      std::make_unique<TcpTransport>(std::move(socket), std::move(wakeup.value)));
 }
 
 }  // namespace tickwell

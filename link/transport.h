@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "link/timing.h"
+#include "platform/result.h"
+
+namespace tickwell {
+
+// One open connection to the gateway, a TCP socket or a serial port. Closed by its destructor.
+// One thread reads and waits; any thread may write or interrupt.
+class Transport {
+ public:
+  virtual ~Transport() = default;
+
+  // Bytes that can be read now; a failed query counts as none.
+  virtual int BytesWaiting() = 0;
+  // Reads up to into.size() of the bytes waiting: how many, or the cause of the failure.
+  virtual Result<size_t> Read(std::span<uint8_t> into) = 0;
+  // Writes the bytes. 0, or the cause of the failure.
+  virtual int Write(std::string_view bytes) = 0;
+
+  // Returns once bytes are waiting, after limit, or once interrupted. A line whose peer has gone
+  // has nothing to read and waits the whole limit, as an idle line does.
+  virtual void WaitReadable(milliseconds limit) = 0;
+  // Returns after limit, or once interrupted, whatever arrives meanwhile.
+  virtual void Pause(milliseconds limit) = 0;
+  // Ends the waits, this one and every later one, at once.
+  virtual void Interrupt() = 0;
+};
+
+Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
+                                                    const std::string& port, const Timing& timing);
+// device is a path such as /dev/ttyUSB0.
+Result<std::unique_ptr<Transport>> OpenSerialTransport(const std::string& device,
+                                                       const Timing& timing);
+
+}  // namespace tickwell

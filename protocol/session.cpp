@@ -1,0 +1,32 @@
+#include "protocol/session.h"
+
+namespace tickwell {
+
+Session::Session(GatewayLink& link, std::function<void()> end_busy)
+    : link_(link), exchange_(link, std::move(end_busy)) {}
+
+Session::~Session() {
+  link_.ClearHandler();
+}
+
+int Session::Open(const Endpoint& endpoint) {
+  if (const auto* lan = std::get_if<LanEndpoint>(&endpoint)) {
+    link_.SetMode(LinkMode::kLan);
+    link_.SetHost(lan->host);
+    link_.SetPort(lan->port);
+  } else {
+    link_.SetMode(LinkMode::kUsb);
+    link_.SetSerialDevice(std::get<SerialEndpoint>(endpoint).device);
+  }
+  link_.SetHandler([target = ResponseTarget{identity_, mirror_}](const uint8_t* data, int length) {
+    return HandleResponse(target, data, length);
+  });
+  return link_.OpenLink();
+}
+
+void Session::Close() {
+  link_.ClearHandler();
+  link_.CloseLink();
+}
+
+}  // namespace tickwell

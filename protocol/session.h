@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "link/gateway_link.h"
+#include "link/link_errors.h"  // the causes that the session's calls return
+#include "protocol/exchange.h"
+#include "protocol/node_identity.h"
+#include "protocol/node_mirror.h"
+#include "protocol/response_handler.h"
+
+namespace tickwell {
+
+// A LAN gateway by its host and port texts, as the operator typed them.
+struct LanEndpoint {
+  std::string host;
+  std::string port;
+};
+// A USB gateway by the serial device its driver presents.
+struct SerialEndpoint {
+  std::string device;
+};
+using Endpoint = std::variant<LanEndpoint, SerialEndpoint>;
+
+// Work with one node through the process's link: the session owns the exchange, what the node
+// said of itself and the mirror of its outputs, and the link's response handler, which decodes
+// every reply into them.
+class Session {
+ public:
+  // end_busy runs when a send fails (see Exchange).
+  Session(GatewayLink& link, std::function<void()> end_busy);
+  // Takes the handler back from the link; the link itself stays as it is.
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Registers the handler and opens the link to endpoint. 0, or the cause of the failure, after
+  // which the handler stays registered.
+  int Open(const Endpoint& endpoint);
+  // The node that every command goes to.
+  void SetNode(int node) { link_.SetNode(node); }
+  // Takes the handler back, then closes the link: no reply reaches the session after this.
+  void Close();
+
+  // Returns 0, kLinkAborted, kLinkTimeout or the cause of a failed send (see Exchange).
+  int SendCommand(std::string_view command) { return exchange_.SendCommand(command); }
+  void Abort() { exchange_.Abort(); }
+  void ClearAbort() { exchange_.ClearAbort(); }
+  void Shutdown() { exchange_.Shutdown(); }
+
+  const NodeIdentity& identity() const { return identity_; }
+  NodeMirror& mirror() { return mirror_; }
+
+ private:
+  GatewayLink& link_;
+  NodeIdentity identity_;
+  NodeMirror mirror_;
+  Exchange exchange_;
+};
+
+}  // namespace tickwell
