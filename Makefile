@@ -8,6 +8,11 @@ BUILD_TYPE ?= RelWithDebInfo
 # CI turns warnings into errors; a user's compiler may warn of something new.
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
+# One line per step: the nested makes of the build need not announce their directories.
+MAKEFLAGS += --no-print-directory
+# A failing test run must fail through the filter below.
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
@@ -30,8 +35,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# A line per test and the summary at the end; ctest's "Start" lines only repeat the names.
 test: build
-	cd $(BUILD) && $(RUN_TESTS) ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && $(RUN_TESTS) ctest --output-on-failure -j $(JOBS) | grep -v '^ *Start  *[0-9]*: '
 
 run: build
 	tools/run.sh $(BUILD)
