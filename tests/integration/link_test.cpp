@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -64,6 +65,12 @@ int BytesWaitingOn(const std::string& tty) {
     ::ioctl(fd.get(), FIONREAD, &waiting);
   }
   return waiting;
+}
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 class LinkTest : public ::testing::Test {
@@ -288,6 +295,11 @@ TEST_F(LinkTest, PeerThatClosesLooksLikeAnIdleLine) {
   EXPECT_NE(cause, 0);
   EXPECT_NE(cause, kLinkNotRunning);
   EXPECT_EQ(link_.state(), LinkState::kRunning);
+  // The hung-up socket stays readable with nothing to read: the receive thread must wait, not
+  // spin, or it would take a whole core.
+  const double cpu_before = ProcessCpuSeconds();
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_LT(ProcessCpuSeconds() - cpu_before, 0.25);
   link_.CloseLink();
 }
 
