@@ -16,6 +16,8 @@ struct ChannelState {
   int enabled = 0;  // non-zero: the output takes part in the cycling
   int on_time = 10;
   int off_time = 10;
+
+  bool operator==(const ChannelState&) const = default;
 };
 
 struct NodeConfig {
