@@ -6,13 +6,23 @@
 #include "sim/wire.h"
 
 namespace tickwell::sim {
+namespace {
+
+// A start while the cycling goes on leaves the cycle where it is.
+void NoteStart(Node& node, bool was_running) {
+  if (node.running && !was_running) {
+    node.running_since = std::chrono::steady_clock::now();
+  }
+}
+
+}  // namespace
 
 Gateway::Gateway(const std::vector<NodeConfig>& nodes) {
-  for (const NodeConfig& config : nodes) {
-    nodes_.emplace(config.address, Node{.config = config});
-  }
-  if (nodes_.empty()) {
-    nodes_.emplace(1, Node{});
+  const std::vector<NodeConfig> served = nodes.empty() ? std::vector{DefaultNodeConfig()} : nodes;
+  for (const NodeConfig& config : served) {
+    Node node{.config = config, .channels = config.channels, .running = config.running};
+    NoteStart(node, false);
+    nodes_.emplace(config.address, node);
   }
 }
 
@@ -29,7 +39,9 @@ std::optional<Reply> Gateway::Handle(const std::string& frame) {
   if (node == nodes_.end() || node->second.silent || node->second.answer_limit == 0) {
     return std::nullopt;
   }
+  const bool was_running = node->second.running;
   const auto answer = Answer(node->second, std::string_view(frame).substr(2));
+  NoteStart(node->second, was_running);
   if (!answer) {
     return std::nullopt;
   }
@@ -52,12 +64,24 @@ ChannelState Gateway::Channel(int address, int channel) const {
 
 void Gateway::SetRunning(int address, bool running) {
   std::lock_guard lock(mutex_);
-  nodes_.at(address).running = running;
+  Node& node = nodes_.at(address);
+  const bool was_running = node.running;
+  node.running = running;
+  NoteStart(node, was_running);
 }
 
 bool Gateway::Running(int address) const {
   std::lock_guard lock(mutex_);
   return nodes_.at(address).running;
+}
+
+std::vector<Node> Gateway::Nodes() const {
+  std::lock_guard lock(mutex_);
+  std::vector<Node> nodes;
+  for (const auto& entry : nodes_) {
+    nodes.push_back(entry.second);
+  }
+  return nodes;
 }
 
 void Gateway::SetSilent(int address, bool silent) {

@@ -33,6 +33,7 @@ class Gateway {
   ChannelState Channel(int address, int channel) const;
   void SetRunning(int address, bool running);
   bool Running(int address) const;
+  std::vector<Node> Nodes() const;  // a copy of every node's state, by address
   void SetSilent(int address, bool silent);
   void SetAnswerLimit(int address, int replies);
   void SetReplyDelay(int address, std::chrono::milliseconds delay);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -22,6 +23,11 @@ bool WriteAll(int fd, std::string_view text) {
     text.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+// Moves from below the footer that is drawn to its first line and erases from there down.
+std::string EraseFooter(size_t lines) {
+  return lines == 0 ? std::string() : "\r\x1b[" + std::to_string(lines) + "A\x1b[J";
 }
 
 }  // namespace
@@ -60,18 +66,33 @@ void LogWriter::Write(std::string_view line) {
   backlog_->changed.notify_all();
 }
 
+void LogWriter::SetFooter(std::string lines) {
+  std::lock_guard lock(backlog_->mutex);
+  backlog_->footer = std::move(lines);
+  backlog_->footer_changed = true;
+  backlog_->changed.notify_all();
+}
+
 void LogWriter::Drain(const std::shared_ptr<Backlog>& backlog) {
+  size_t footer_drawn = 0;  // lines of the footer on the screen
   std::unique_lock lock(backlog->mutex);
   while (!backlog->reader_gone) {
-    backlog->changed.wait(
-        lock, [&] { return !backlog->lines.empty() || backlog->dropped > 0 || backlog->closing; });
-    if (backlog->lines.empty() && backlog->dropped == 0) {
+    backlog->changed.wait(lock, [&] {
+      return !backlog->lines.empty() || backlog->dropped > 0 || backlog->footer_changed ||
+             backlog->closing;
+    });
+    if (backlog->lines.empty() && backlog->dropped == 0 && !backlog->footer_changed) {
       break;  // closing, with everything written
     }
-    std::string text = std::exchange(backlog->lines, {});
+    // One write for all of it, so that the footer does not flicker.
+    std::string text = EraseFooter(footer_drawn) + std::exchange(backlog->lines, {});
     if (const uint64_t dropped = std::exchange(backlog->dropped, 0)) {
       text += "dropped " + std::to_string(dropped) + " lines\n";
     }
+    text += backlog->footer;
+    footer_drawn =
+        static_cast<size_t>(std::count(backlog->footer.begin(), backlog->footer.end(), '\n'));
+    backlog->footer_changed = false;
     lock.unlock();
     const bool written = WriteAll(backlog->fd.get(), text);
     lock.lock();

@@ -34,6 +34,9 @@ class LogWriter {
 
   // line is without its line feed.
   void Write(std::string_view line);
+  // Lines, each with its line feed, that stay below the others on a terminal: each write erases
+  // them and draws the latest after the new lines. They must fit the terminal's width.
+  void SetFooter(std::string lines);
 
  private:
   // Shared with the thread, which outlives the writer when its reader is stuck.
@@ -46,6 +49,8 @@ class LogWriter {
     std::condition_variable changed;
     std::string lines;
     uint64_t dropped = 0;
+    std::string footer;
+    bool footer_changed = false;
     bool closing = false;
     bool reader_gone = false;
     bool finished = false;

@@ -1,23 +1,30 @@
 // tickwell-sim: a simulated gateway for trying Tickwell without hardware.
+#include <langinfo.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sim/log_writer.h"
 #include "sim/options.h"
+#include "sim/output_show.h"
 #include "sim/simulator.h"
 
 namespace {
 
+using tickwell::sim::kSquareMarks;
+using tickwell::sim::kWordMarks;
 using tickwell::sim::LogWriter;
 using tickwell::sim::NodeSetup;
 using tickwell::sim::ProgramOptions;
+using tickwell::sim::ShowStyle;
 
 std::string Endpoint(const std::string& host, uint16_t port) {
   const bool ipv6 = host.find(':') != std::string::npos;
@@ -31,6 +38,9 @@ std::string NodeLine(const NodeSetup& node) {
     line += ", ext " + std::to_string(*node.config.extended);
   }
   line += ", ID " + std::to_string(node.config.id);
+  if (node.config.running) {
+    line += ", running";
+  }
   if (node.silent) {
     line += ", silent";
   }
@@ -38,6 +48,11 @@ std::string NodeLine(const NodeSetup& node) {
     line += ", delay " + std::to_string(node.delay.count()) + " ms";
   }
   return line;
+}
+
+bool TerminalTakesUtf8() {
+  std::setlocale(LC_CTYPE, "");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 int Serve(const ProgramOptions& options) {
@@ -92,6 +107,14 @@ int Serve(const ProgramOptions& options) {
     output.Write(NodeLine(node));
   }
   start_up.unlock();
+  std::optional<tickwell::sim::OutputShow> show;
+  if (options.show) {
+    // Drawn in place on a terminal; a log file gets a line for each change instead.
+    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    show.emplace([&simulator] { return simulator.Nodes(); }, output,
+                 terminal ? ShowStyle::kFooter : ShowStyle::kChangeLines,
+                 terminal && TerminalTakesUtf8() ? kSquareMarks : kWordMarks);
+  }
 
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);

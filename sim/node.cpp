@@ -89,6 +89,16 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
+NodeConfig DefaultNodeConfig() {
+  return {.channels = {{
+              {.enabled = 1, .on_time = 5, .off_time = 5},
+              {.enabled = 0, .on_time = 10, .off_time = 20},
+              {.enabled = 1, .on_time = 3, .off_time = 12},
+              {.enabled = 0, .on_time = 30, .off_time = 30},
+              {.enabled = 1, .on_time = 1, .off_time = 9},
+          }}};
+}
+
 std::optional<std::string> Answer(Node& node, std::string_view command) {
   for (const Command& candidate : kCommands) {
     if (command.substr(0, 2) == candidate.code && command.size() == 2 + candidate.argument_bytes) {

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <climits>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
 
+#include "sim/node.h"
 #include "sim/wire.h"
 
 namespace tickwell::sim {
@@ -18,24 +20,35 @@ TCP and, when asked, over a pty, until SIGINT or SIGTERM.
                       port 0 takes a free port
   --pty               also open a pty and serve it; its slave device is the
                       serial port to open
-  --node ADDR[,model=M][,ext=E][,id=I][,silent][,delay=MS]
+  --node ADDR[,model=M][,ext=E][,id=I][,doN=S:ON:OFF]...[,running][,silent]
+       [,delay=MS]
                       serve a node at address ADDR (0 to 254); repeat for more
                       model=M   model code, -32 to 223 (default 1)
                       ext=E     extended model code, -32 to 223, sent as a third
                                 byte of the identity reply (model 15 sends 0
                                 without it)
                       id=I      node ID, -208 to 47 (default 3)
+                      doN=S:ON:OFF
+                                output N (1 to 5) enabled (S on) or not (S off),
+                                on for ON and off for OFF units of 100 ms, 1 to
+                                255 each (default off:10:10)
+                      running   the cycling is active from the start
                       silent    the node never answers
                       delay=MS  each reply goes out MS milliseconds late
                       A model or extended code of 168 and an ID of -153 are
                       refused: they would be sent as the end byte.
-                      Without --node: one node at address 1, model 1, ID 3.
+                      Without --node: one node at address 1, model 1, ID 3,
+                      do1=on:5:5, do2=off:10:20, do3=on:3:12, do4=off:30:30,
+                      do5=on:1:9, cycling stopped.
   --inject KIND       send KIND before every reply; repeat for more, in order
                       status        gateway status frame "00gq", status 1
                       garbage       a frame with an unknown code
                       unterminated  a few bytes without an end byte
                       oversize      130 bytes, then the end byte
   --close-after N     close the TCP client that gets the N-th reply (once)
+  --show              show each node's outputs switching while its cycling is
+                      active; on a terminal, a line per node redrawn in place
+                      below the frame lines, otherwise a line per change
   --help              show this text and exit
 
 Output: "listening on HOST:PORT", then "pty PATH" with --pty, a line per node,
@@ -43,6 +56,11 @@ then a line per frame: "rx" received, "tx" sent, without the end byte, bytes
 other than visible ASCII as \xNN. Output that is not read is not waited for:
 past a backlog of 64 KiB, lines are dropped and "dropped N lines" stands in
 their place.
+With --show, a node's line reads "node 1  model 1  Active  DO1 on  DO2 off ...",
+or "Non-active" with every output off while its cycling is stopped. When the
+output is a terminal, the frame lines scroll above these lines, which stay at
+the bottom, and a UTF-8 terminal shows a filled square for on and an empty one
+for off; otherwise each new state of a node is one more line among the frames.
 Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot listen, 2 for bad
 options.
 )";
@@ -95,6 +113,23 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   return parts;
 }
 
+// doN=S:ON:OFF, with N from 1 to 5; nothing for another key.
+std::optional<std::pair<int, ChannelState>> ChannelSetting(std::string_view key,
+                                                           std::string_view value) {
+  if (key.size() != 3 || !key.starts_with("do") || key[2] < '1' || key[2] >= '1' + kChannelCount) {
+    return std::nullopt;
+  }
+  const std::vector<std::string_view> parts = Split(value, ':');
+  if (parts.size() != 3 || (parts[0] != "on" && parts[0] != "off")) {
+    throw UsageError{std::string(key) + " must be on or off, then the ON and OFF times, as on:5:5"};
+  }
+  return std::pair{key[2] - '1', ChannelState{
+                                     .enabled = parts[0] == "on" ? 1 : 0,
+                                     .on_time = Integer("the ON time", parts[1], 1, 255),
+                                     .off_time = Integer("the OFF time", parts[2], 1, 255),
+                                 }};
+}
+
 NodeSetup ParseNode(std::string_view text) {
   const std::vector<std::string_view> fields = Split(text, ',');
   NodeSetup node;
@@ -104,8 +139,13 @@ NodeSetup ParseNode(std::string_view text) {
     const std::string_view key = fields[i].substr(0, equals);
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view() : fields[i].substr(equals + 1);
-    if (key == "silent" && equals == std::string_view::npos) {
+    const bool flag = equals == std::string_view::npos;
+    if (key == "silent" && flag) {
       node.silent = true;
+    } else if (key == "running" && flag) {
+      node.config.running = true;
+    } else if (const auto channel = ChannelSetting(key, value)) {
+      node.config.channels[channel->first] = channel->second;
     } else if (key == "model") {
       node.config.model = ModelCode("model", value);
     } else if (key == "ext") {
@@ -185,11 +225,11 @@ void ParseArguments(const std::vector<std::string_view>& args, ProgramOptions& o
       options.help = true;
       return;
     }
-    if (name == "--pty") {
+    if (name == "--pty" || name == "--show") {
       if (equals != std::string_view::npos) {
-        throw UsageError{"--pty takes no value"};
+        throw UsageError{std::string(name) + " takes no value"};
       }
-      options.pty = true;
+      (name == "--pty" ? options.pty : options.show) = true;
       continue;
     }
     if (!TakesValue(name)) {
@@ -219,7 +259,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     parsed.error = error.message;
   }
   if (parsed.options.nodes.empty()) {
-    parsed.options.nodes.push_back({});
+    parsed.options.nodes.push_back({.config = DefaultNodeConfig()});
   }
   return parsed;
 }

@@ -24,6 +24,7 @@ struct ProgramOptions {
   std::vector<NodeSetup> nodes;  // never empty once parsed
   std::vector<Injection> injections;
   int close_after = 0;  // 0: never
+  bool show = false;    // draw the nodes' outputs as they switch
   bool help = false;
 };
 

@@ -62,6 +62,10 @@ bool Simulator::Running(int address) const {
   return gateway_->Running(address);
 }
 
+std::vector<Node> Simulator::Nodes() const {
+  return gateway_->Nodes();
+}
+
 void Simulator::SetSilent(int address, bool silent) {
   gateway_->SetSilent(address, silent);
 }

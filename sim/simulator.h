@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/node.h"
 #include "sim/types.h"
 
 namespace tickwell::sim {
@@ -22,7 +23,7 @@ struct SimulatorOptions {
   std::string listen_host = "127.0.0.1";
   uint16_t listen_port = 10003;     // 0 takes a free port
   bool pty = false;                 // also open a pty and serve it
-  std::vector<NodeConfig> nodes{};  // empty: one node, address 1, model 1, ID 3
+  std::vector<NodeConfig> nodes{};  // empty: one node, DefaultNodeConfig()
   // Called on the serving thread with one line per frame received ("rx ...") or sent ("tx ...").
   std::function<void(const std::string&)> log{};
 };
@@ -47,6 +48,7 @@ class Simulator {
   ChannelState Channel(int address, int channel) const;
   void SetRunning(int address, bool running);
   bool Running(int address) const;
+  std::vector<Node> Nodes() const;           // a copy of every node's state, by address
   void SetSilent(int address, bool silent);  // a silent node neither answers nor acts on commands
   // The node answers this many more frames, then falls silent; a negative count lifts the limit.
   void SetAnswerLimit(int address, int replies);

@@ -1,6 +1,7 @@
 // Plain values that describe the simulated nodes and the faults the gateway can inject.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
@@ -15,6 +16,8 @@ struct ChannelState {
   int enabled = 0;  // non-zero: the output takes part in the cycling
   int on_time = 10;
   int off_time = 10;
+
+  bool operator==(const ChannelState&) const = default;
 };
 
 struct NodeConfig {
@@ -22,6 +25,9 @@ struct NodeConfig {
   int model = 1;
   std::optional<int> extended{};  // sent in the "md" reply when set (model 15 always sends one)
   int id = 3;
+  // The state the node starts in.
+  std::array<ChannelState, kChannelCount> channels{};
+  bool running = false;  // cycling active
 };
 
 // Bytes the gateway puts in front of a reply.

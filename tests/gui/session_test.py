@@ -162,14 +162,15 @@ class TickwellSession(unittest.TestCase):
         self.gateway.wait_received(["01OJ", "01OH", "01OI\\x20", "01OI!"])
         wait_until(lambda: self.button("設定反映").enabled)
 
-        # Output 1 on for 2.5 s, off for the 1 s it had.
-        window.find("check box", "DO1 有効").click()
-        wait_until(lambda: window.find("text", index=on_time(0)).enabled)
-        self.enter(on_time(0), "25")
+        # The default node has outputs 1, 3 and 5 enabled; output 2 on for 2.5 s, off for the
+        # 2 s it had.
+        window.find("check box", "DO2 有効").click()
+        wait_until(lambda: window.find("text", index=on_time(1)).enabled)
+        self.enter(on_time(1), "25")
         self.button("設定反映").click()
         box = self.app.window("tickwell")
         box.find("label", text="設定を反映しました。")
-        self.gateway.wait_received(["01OC!\\x20", "01OT\\x20190A", "01OT!0A0A"])
+        self.gateway.wait_received(["01OC'!", "01OT\\x200505", "01OT!1914"])
         box.key("Return")
         wait_until(lambda: not box.showing, message="the message box stayed")
         wait_until(lambda: self.button("切断").enabled)

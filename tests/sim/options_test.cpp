@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/node.h"
+
 namespace tickwell::sim {
 namespace {
 
@@ -13,6 +15,78 @@ TEST(ParseCommandLine, EveryOutcomeLeavesANodeToServe) {
     ASSERT_EQ(parsed.options.nodes.size(), 1u) << (args.empty() ? "" : args[0]);
     EXPECT_EQ(parsed.options.nodes[0].config.address, 1);
   }
+}
+
+TEST(ParseCommandLine, WithoutNodesTheDefaultNodeHasOutputsToShow) {
+  const ParsedCommandLine parsed = ParseCommandLine({});
+  const NodeConfig& node = parsed.options.nodes[0].config;
+  EXPECT_EQ(node.address, 1);
+  EXPECT_EQ(node.channels, DefaultNodeConfig().channels);
+  int enabled = 0;
+  for (size_t k = 0; k < node.channels.size(); ++k) {
+    enabled += node.channels[k].enabled;
+    EXPECT_NE(node.channels[k], ChannelState{}) << "the dialog's own start values show no change";
+    for (size_t other = 0; other < k; ++other) {
+      EXPECT_NE(node.channels[k], node.channels[other]) << k << " " << other;
+    }
+  }
+  EXPECT_GT(enabled, 0);
+  EXPECT_FALSE(node.running);
+}
+
+TEST(ParseCommandLine, OutputSettingsAndRunningOfANode) {
+  struct Case {
+    std::string_view node;
+    int channel;
+    ChannelState state;
+    bool running;
+  };
+  const Case cases[] = {
+      {"4", 0, {}, false},  // unset: disabled, 10 and 10
+      {"4,do1=on:5:6", 0, {.enabled = 1, .on_time = 5, .off_time = 6}, false},
+      {"4,do5=off:1:255,running", 4, {.enabled = 0, .on_time = 1, .off_time = 255}, true},
+      {"4,running,do3=on:255:1", 2, {.enabled = 1, .on_time = 255, .off_time = 1}, true},
+      {"4,do2=on:1:1,do2=off:7:8", 1, {.enabled = 0, .on_time = 7, .off_time = 8}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node);
+    const ParsedCommandLine parsed = ParseCommandLine({"--node", c.node});
+    ASSERT_EQ(parsed.error, "");
+    const NodeConfig& node = parsed.options.nodes.at(0).config;
+    EXPECT_EQ(node.channels[c.channel], c.state);
+    EXPECT_EQ(node.running, c.running);
+    for (int k = 0; k < kChannelCount; ++k) {
+      if (k != c.channel) {
+        EXPECT_EQ(node.channels[k], ChannelState{}) << k;
+      }
+    }
+  }
+}
+
+TEST(ParseCommandLine, BadOutputSettingsNameTheirFault) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"1,do1=on:0:5", "--node 1,do1=on:0:5: the ON time must be an integer from 1 to 255"},
+      {"1,do1=on:5:256", "--node 1,do1=on:5:256: the OFF time must be an integer from 1 to 255"},
+      {"1,do1=yes:5:5",
+       "--node 1,do1=yes:5:5: do1 must be on or off, then the ON and OFF times, "
+       "as on:5:5"},
+      {"1,do2=on:5",
+       "--node 1,do2=on:5: do2 must be on or off, then the ON and OFF times, as "
+       "on:5:5"},
+      {"1,do3", "--node 1,do3: do3 must be on or off, then the ON and OFF times, as on:5:5"},
+      {"1,do0=on:5:5", "--node 1,do0=on:5:5: unknown node setting \"do0=on:5:5\""},
+      {"1,do6=on:5:5", "--node 1,do6=on:5:5: unknown node setting \"do6=on:5:5\""},
+      {"1,running=yes", "--node 1,running=yes: unknown node setting \"running=yes\""},
+  };
+  for (const auto& [node, error] : cases) {
+    EXPECT_EQ(ParseCommandLine({"--node", node}).error, error);
+  }
+}
+
+TEST(ParseCommandLine, ShowIsAFlag) {
+  EXPECT_FALSE(ParseCommandLine({}).options.show);
+  EXPECT_TRUE(ParseCommandLine({"--show"}).options.show);
+  EXPECT_EQ(ParseCommandLine({"--show=yes"}).error, "--show takes no value");
 }
 
 }  // namespace

@@ -28,29 +28,52 @@ namespace {
 
 using namespace std::chrono_literals;
 
+struct OutputEnds {
+  UniqueFd read;
+  UniqueFd write;
+};
+
+OutputEnds Pipe() {
+  int ends[2];
+  EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  return {UniqueFd(ends[0]), UniqueFd(ends[1])};
+}
+
+// A terminal for the program's standard output, in a UTF-8 locale.
+OutputEnds Terminal() {
+  UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  EXPECT_TRUE(master && ::grantpt(master.get()) == 0 && ::unlockpt(master.get()) == 0);
+  UniqueFd slave(::open(::ptsname(master.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  EXPECT_TRUE(slave);
+  return {std::move(master), std::move(slave)};
+}
+
 class Program {
  public:
-  explicit Program(std::vector<std::string> args) {
-    int out[2];
-    int err[2];
-    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
-    out_ = UniqueFd(out[0]);
-    err_ = UniqueFd(err[0]);
+  explicit Program(std::vector<std::string> args, OutputEnds out = Pipe(),
+                   std::vector<std::string> environment = {}) {
+    OutputEnds err = Pipe();
+    out_ = std::move(out.read);
+    err_ = std::move(err.read);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.write.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write.get(), STDERR_FILENO);
     args.insert(args.begin(), TICKWELL_SIM_PROGRAM);
     std::vector<char*> argv;
     for (std::string& arg : args) {
       argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+      envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(),
+                            environment.empty() ? environ : envp.data()),
+              0);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
   }
 
   ~Program() {
@@ -71,7 +94,24 @@ class Program {
     }
     std::string line = out_text_.substr(0, end);
     out_text_.erase(0, end + 1);
+    if (line.ends_with('\r')) {
+      line.pop_back();  // a terminal's line end
+    }
     return line;
+  }
+
+  // Reads up to and including text; false when it does not come.
+  bool ReadPast(std::string_view text) {
+    const auto deadline = std::chrono::steady_clock::now() + kArrivalWait;
+    size_t at;
+    while ((at = out_text_.find(text)) == std::string::npos) {
+      if (!ReadSome(out_, out_text_, deadline)) {
+        ADD_FAILURE() << "no \"" << text << "\" in \"" << out_text_ << "\"";
+        return false;
+      }
+    }
+    out_text_.erase(0, at + text.size());
+    return true;
   }
 
   void Signal(int number) { ::kill(pid_, number); }
@@ -160,9 +200,9 @@ TEST(ProgramTest, HelpNamesEveryOption) {
   Program program({"--help"});
   EXPECT_EQ(program.Wait(), 0);
   const std::string help = program.RestOfOutput();
-  for (const char* word :
-       {"--listen", "--pty", "--node", "model=", "ext=", "id=", "silent", "delay=", "--inject",
-        "status", "garbage", "unterminated", "oversize", "--close-after", "--help"}) {
+  for (const char* word : {"--listen", "--pty", "--node", "model=", "ext=", "id=", "silent",
+                           "delay=", "--inject", "status", "garbage", "unterminated", "oversize",
+                           "--close-after", "doN=", "running", "--show", "--help"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   EXPECT_EQ(program.Errors(), "");
@@ -191,6 +231,10 @@ TEST(ProgramTest, BadOptionsAreRefusedWithStatus2) {
       {"--node", "1,delay=-5"},
       {"--node", "1,colour=3"},
       {"--node", "1,silent=yes"},
+      {"--node", "1,do1=on:5:0"},
+      {"--node", "1,do6=on:5:5"},
+      {"--node", "1,do2=lit:5:5"},
+      {"--show=1"},
       {"--node", "1", "--node", "1,model=3"},
       {"--inject", "noise"},
       {"--close-after", "0"},
@@ -294,6 +338,70 @@ TEST(ProgramTest, UnreadOutputHoldsUpNoClient) {
   const std::string output = program.RestOfOutput();
   EXPECT_EQ(program.Wait(), 0);
   EXPECT_NE(output.find("\ndropped "), std::string::npos);
+}
+
+// The line of --show for node 1 with DO1 and DO2 as given and the other outputs off.
+std::string ShowLine(bool running, std::string_view do1, std::string_view do2) {
+  return "node 1  model 1  " + std::string(running ? "Active" : "Non-active") + "  DO1 " +
+         std::string(do1) + "  DO2 " + std::string(do2) + "  DO3 off  DO4 off  DO5 off";
+}
+
+TEST(ProgramTest, ShowWithoutATerminalLogsEachSwitchWhenItHappens) {
+  using Clock = std::chrono::steady_clock;
+  Program program({"--listen", "127.0.0.1:0", "--show", "--node", "1,do1=on:2:3,do2=on:1:9"});
+  const uint16_t port = ListeningPort(program.ReadLine());
+  ASSERT_NE(port, 0);
+  ASSERT_EQ(program.ReadLine(), "node 1: model 1, ID 3");
+  EXPECT_EQ(program.ReadLine(), ShowLine(false, "off", "off"));
+
+  Peer peer = Peer::Tcp(port);
+  const auto asked = Clock::now();  // before the cycling starts
+  ASSERT_EQ(peer.Ask("01OL("), Frame("01ol"));
+  const auto answered = Clock::now();  // after it started
+  struct Switch {
+    std::string line;
+    std::chrono::milliseconds at;  // from the start of the cycling
+  };
+  const Switch switches[] = {
+      {ShowLine(true, "on", "on"), 0ms},     {ShowLine(true, "on", "off"), 100ms},
+      {ShowLine(true, "off", "off"), 200ms}, {ShowLine(true, "on", "off"), 500ms},
+      {ShowLine(true, "off", "off"), 700ms}, {ShowLine(true, "on", "on"), 1000ms},
+  };
+  for (const Switch& expected : switches) {
+    std::string line;
+    do {
+      line = program.ReadLine();
+    } while (line.starts_with("rx ") || line.starts_with("tx "));
+    const auto arrived = Clock::now();
+    EXPECT_EQ(line, expected.line) << expected.at.count() << " ms";
+    // Never shown before it happens; shown at once, bar a look at the nodes for the first.
+    EXPECT_GE(arrived - asked, expected.at) << line;
+    EXPECT_LE(arrived - answered, expected.at + 1s) << line;
+  }
+
+  ASSERT_EQ(peer.Ask("01OL "), Frame("01ol"));
+  std::string line;
+  do {
+    line = program.ReadLine();
+  } while (line.starts_with("rx ") || line.starts_with("tx ") ||
+           line.find("  Active  ") != std::string::npos);
+  EXPECT_EQ(line, ShowLine(false, "off", "off"));
+}
+
+TEST(ProgramTest, ShowOnATerminalKeepsTheNodesBelowTheFrameLines) {
+  Program program({"--listen", "127.0.0.1:0", "--show", "--node", "1,do1=on:5:5,running"},
+                  Terminal(), {"LC_ALL=C.UTF-8"});
+  const uint16_t port = ListeningPort(program.ReadLine());
+  ASSERT_NE(port, 0);
+  ASSERT_EQ(program.ReadLine(), "node 1: model 1, ID 3, running");
+  const std::string on = "node 1  model 1  Active  DO1 \u25A0  DO2 \u25A1";
+  ASSERT_TRUE(program.ReadPast(on));
+
+  Peer peer = Peer::Tcp(port);
+  ASSERT_EQ(peer.Ask("01OL "), Frame("01ol"));
+  // The node's line is taken away, the frame lines take its place, and it comes back below.
+  EXPECT_TRUE(program.ReadPast("\r\x1b[1A\x1b[Jrx 01OL\\x20\r\n"));
+  EXPECT_TRUE(program.ReadPast("node 1  model 1  Non-active  DO1 \u25A1  DO2 \u25A1"));
 }
 
 TEST(ProgramTest, PortInUseEndsWithStatus1) {
