@@ -15,6 +15,7 @@
 #include "sim/log_writer.h"
 #include "sim/options.h"
 #include "sim/output_show.h"
+#include "sim/pty_link.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -24,6 +25,7 @@ using tickwell::sim::kWordMarks;
 using tickwell::sim::LogWriter;
 using tickwell::sim::NodeSetup;
 using tickwell::sim::ProgramOptions;
+using tickwell::sim::PtyLink;
 using tickwell::sim::ShowStyle;
 
 std::string Endpoint(const std::string& host, uint16_t port) {
@@ -99,9 +101,20 @@ int Serve(const ProgramOptions& options) {
                  std::strerror(error));
     return 1;
   }
+  PtyLink pty_link;
+  if (!options.pty_link.empty()) {
+    if (const int error = pty_link.Make(options.pty_link, simulator.pty_path())) {
+      std::fprintf(stderr, "tickwell-sim: cannot make %s a link to the pty: %s\n",
+                   options.pty_link.c_str(), std::strerror(error));
+      return 1;
+    }
+  }
   output.Write("listening on " + Endpoint(options.host, simulator.port()));
   if (options.pty) {
     output.Write("pty " + simulator.pty_path());
+  }
+  if (!options.pty_link.empty()) {
+    output.Write("pty link " + options.pty_link);
   }
   for (const NodeSetup& node : options.nodes) {
     output.Write(NodeLine(node));

@@ -20,6 +20,9 @@ TCP and, when asked, over a pty, until SIGINT or SIGTERM.
                       port 0 takes a free port
   --pty               also open a pty and serve it; its slave device is the
                       serial port to open
+  --pty-link PATH     as --pty, and make PATH a symbolic link to the slave
+                      device, removed at exit: a name that stays the same from
+                      run to run (a symbolic link already there is replaced)
   --node ADDR[,model=M][,ext=E][,id=I][,doN=S:ON:OFF]...[,running][,silent]
        [,delay=MS]
                       serve a node at address ADDR (0 to 254); repeat for more
@@ -61,7 +64,7 @@ or "Non-active" with every output off while its cycling is stopped. When the
 output is a terminal, the frame lines scroll above these lines, which stay at
 the bottom, and a UTF-8 terminal shows a filled square for on and an empty one
 for off; otherwise each new state of a node is one more line among the frames.
-Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot listen, 2 for bad
+Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot listen or link the pty, 2 for bad
 options.
 )";
 
@@ -196,13 +199,20 @@ void ApplyValue(ProgramOptions& options, std::string_view name, std::string_view
     options.nodes.push_back(ParseNode(value));
   } else if (name == "--inject") {
     options.injections.push_back(ParseInjection(value));
+  } else if (name == "--pty-link") {
+    if (value.empty()) {
+      throw UsageError{"the link needs a path"};
+    }
+    options.pty = true;
+    options.pty_link = value;
   } else {
     options.close_after = Integer("N", value, 1, INT_MAX);
   }
 }
 
 bool TakesValue(std::string_view name) {
-  return name == "--listen" || name == "--node" || name == "--inject" || name == "--close-after";
+  return name == "--listen" || name == "--node" || name == "--inject" || name == "--close-after" ||
+         name == "--pty-link";
 }
 
 void CheckAddressesDiffer(const std::vector<NodeSetup>& nodes) {

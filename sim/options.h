@@ -21,6 +21,7 @@ struct ProgramOptions {
   std::string host = "127.0.0.1";
   uint16_t port = 10003;
   bool pty = false;
+  std::string pty_link;          // a symbolic link to the pty's slave, made at start; empty: none
   std::vector<NodeSetup> nodes;  // never empty once parsed
   std::vector<Injection> injections;
   int close_after = 0;  // 0: never

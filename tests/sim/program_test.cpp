@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <thread>
@@ -202,7 +203,7 @@ TEST(ProgramTest, HelpNamesEveryOption) {
   const std::string help = program.RestOfOutput();
   for (const char* word : {"--listen", "--pty", "--node", "model=", "ext=", "id=", "silent",
                            "delay=", "--inject", "status", "garbage", "unterminated", "oversize",
-                           "--close-after", "doN=", "running", "--show", "--help"}) {
+                           "--close-after", "doN=", "running", "--show", "--pty-link", "--help"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   EXPECT_EQ(program.Errors(), "");
@@ -402,6 +403,34 @@ TEST(ProgramTest, ShowOnATerminalKeepsTheNodesBelowTheFrameLines) {
   // The node's line is taken away, the frame lines take its place, and it comes back below.
   EXPECT_TRUE(program.ReadPast("\r\x1b[1A\x1b[Jrx 01OL\\x20\r\n"));
   EXPECT_TRUE(program.ReadPast("node 1  model 1  Non-active  DO1 \u25A1  DO2 \u25A1"));
+}
+
+TEST(ProgramTest, PtyLinkNamesThePtyUntilTheEnd) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tickwell-sim-link-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string link = (folder / "ttyUSB-sim").string();
+  std::filesystem::create_symlink("/nonexistent/left-by-an-earlier-run", link);
+  {
+    Program program({"--listen", "127.0.0.1:0", "--pty-link", link});
+    program.ReadLine();  // listening on ...
+    const std::string pty = program.ReadLine();
+    ASSERT_EQ(pty.rfind("pty /dev/", 0), 0u) << pty;
+    EXPECT_EQ(program.ReadLine(), "pty link " + link);
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), pty.substr(4));
+    EXPECT_EQ(Peer::Pty(link).Ask("01MD"), Frame("01md,!"));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+
+  // Anything but a link is not the simulator's to replace.
+  { std::ofstream(link) << "keep"; }
+  Program refused({"--listen", "127.0.0.1:0", "--pty-link", link});
+  EXPECT_EQ(refused.Wait(), 1);
+  EXPECT_NE(refused.Errors().find("cannot make"), std::string::npos) << refused.Errors();
+  EXPECT_TRUE(std::filesystem::is_regular_file(link));
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ProgramTest, PortInUseEndsWithStatus1) {
