@@ -184,6 +184,9 @@ class WxBackend::Window final : public wxDialog {
       marquee.timer->Start(marquee.interval_ms);
     } else {
       marquee.timer->Stop();
+      // A pulsed GTK bar animates on every frame of the window, seen or not, until it is
+      // given a value.
+      As<wxGauge>(id)->SetValue(0);
     }
   }
 
