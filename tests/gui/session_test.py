@@ -182,9 +182,11 @@ class TickwellSession(unittest.TestCase):
         for row in range(5):
             self.assertTrue(window.find("check box", "DO%d 有効" % (row + 1)).showing)
 
+        # The pressed button is disabled while it works and has the keyboard again after.
         self.button("設定受信").click()
         self.gateway.wait_received(["01OJ", "01OH", "01OI\\x20", "01OI!"])
-        wait_until(lambda: self.button("設定反映").enabled)
+        wait_until(lambda: self.button("設定受信").focused,
+                   message="the keyboard did not come back to 設定受信")
 
         # Output 1 on for 2.5 s, off for the 1 s it had.
         window.find("check box", "DO1 有効").click()
@@ -196,7 +198,8 @@ class TickwellSession(unittest.TestCase):
         self.gateway.wait_received(["01OC!\\x20", "01OT\\x20190A", "01OT!0A0A"])
         box.key("Return")
         wait_until(lambda: not box.showing, message="the message box stayed")
-        wait_until(lambda: self.button("切断").enabled)
+        wait_until(lambda: self.button("設定反映").focused,
+                   message="the keyboard did not come back to 設定反映")
         self.desktop.screenshot(os.path.join(PROGRAMS.shots, "connected.png"), window)
 
         self.button("Start/Stop").click()
@@ -267,6 +270,25 @@ class TickwellSession(unittest.TestCase):
         self.gateway.wait_received(["01MD"])
         window.activate()
         self.assert_ends_in_time(lambda: self.desktop.key("Escape"), "Escape")
+
+    def test_escape_ends_the_dialog_while_and_after_the_settings_are_read(self):
+        # A slow node: reading the settings takes seconds, with the pressed button disabled.
+        window = self.start("--node", "1,delay=200")
+        self.connect()
+        window.find("label", text="Non-active", timeout=30)
+        receive = self.button("設定受信")
+        receive.click()
+        receive.wait(lambda w: not w.enabled)
+        self.assert_ends_in_time(lambda: window.key("Escape"), "Escape while reading")
+
+        window = self.start()
+        self.connect()
+        window.find("label", text="Non-active")
+        receive = self.button("設定受信")
+        receive.click()
+        self.gateway.wait_received(["01OJ", "01OH", "01OI\\x20"])
+        wait_until(lambda: self.button("設定反映").enabled)
+        self.assert_ends_in_time(lambda: window.key("Escape"), "Escape after reading")
 
     def test_the_close_box_ends_the_dialog_connected_or_not(self):
         window = self.start()
