@@ -279,6 +279,8 @@ class TickwellSession(unittest.TestCase):
         receive = self.button("設定受信")
         receive.click()
         receive.wait(lambda w: not w.enabled)
+        window.find("progress bar").wait(lambda w: w.showing)
+        self.desktop.screenshot(os.path.join(PROGRAMS.shots, "busy.png"), window)
         self.assert_ends_in_time(lambda: window.key("Escape"), "Escape while reading")
 
         window = self.start()

@@ -233,6 +233,9 @@ class WxBackend::Window final : public wxDialog {
                              : px(c.height, units.y);
       At(c.id).window->SetSize(px(c.x, units.x), px(c.y, units.y), px(c.width, units.x),
                                std::max(height, 1));
+      if (c.kind == ControlKind::kProgressBar) {
+        FillProgressBar(*As<wxGauge>(c.id), height, c.border);
+      }
     }
     SetClientSize(px(dialog_template.width, units.x), px(dialog_template.height, units.y));
   }
