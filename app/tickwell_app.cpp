@@ -2,7 +2,13 @@
 
 #include <wx/msgdlg.h>
 
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
+#include "app/command_line.h"
 #include "link/gateway_link.h"
+#include "platform/given_ports_source.h"
 #include "platform/program_name.h"
 #include "platform/socket_startup.h"
 #include "platform/udev_device_source.h"
@@ -21,10 +27,11 @@ GatewayLink process_link;
 
 }  // namespace
 
+CTickwellApp::CTickwellApp(std::vector<DeviceRecord> given_ports)
+    : given_ports_(std::move(given_ports)) {}
+
+// The command line is the program's own (see main), so wxApp::OnInit has none to parse.
 bool CTickwellApp::OnInit() {
-  if (!wxApp::OnInit()) {
-    return false;
-  }
   if (!StartSocketLibrary()) {
     wxMessageBox(wxString::FromUTF8(kSocketStartupFailed), wxString::FromUTF8(ProgramName()),
                  wxOK | wxICON_WARNING);
@@ -32,7 +39,8 @@ bool CTickwellApp::OnInit() {
     return true;
   }
   kit::wx::WxBackend backend({{kIconId, ProgramIconPictures()}});
-  UdevDeviceSource devices;
+  UdevDeviceSource system_devices;
+  GivenPortsSource devices(system_devices, std::move(given_ports_));
   CTickwellDlg dialog(backend, process_link, devices);
   dialog.DoModal();
   return true;
@@ -40,4 +48,22 @@ bool CTickwellApp::OnInit() {
 
 }  // namespace tickwell
 
-wxIMPLEMENT_APP(tickwell::CTickwellApp);
+// The options are read before the toolkit starts, so that --help and a bad option need no
+// display, and the toolkit is given none of them.
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  tickwell::CommandLine parsed = tickwell::ParseCommandLine(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "%s: %s (see --help)\n", tickwell::ProgramName().c_str(),
+                 parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.help) {
+    std::fputs(tickwell::kUsageText, stdout);
+    return 0;
+  }
+  wxDISABLE_DEBUG_SUPPORT();
+  wxApp::SetInstance(new tickwell::CTickwellApp(std::move(parsed.ports)));
+  int toolkit_argc = 1;
+  return wxEntry(toolkit_argc, argv);
+}

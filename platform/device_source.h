@@ -16,6 +16,15 @@ struct DeviceRecord {
   std::optional<std::string> device = std::nullopt;
 };
 
+// What a serial port is called when nothing better is known of it.
+inline constexpr char kSerialPortDescription[] = "Serial port";
+
+// A serial port that the system names by its device path, as Linux does:
+// "<description> (<device>)".
+inline DeviceRecord PathNamedPort(const std::string& description, const std::string& device) {
+  return {description, description + " (" + device + ")", device};
+}
+
 // The devices of the system, and word of serial ports that arrive or leave.
 class DeviceSource {
  public:

@@ -46,7 +46,7 @@ std::string Description(udev_device* device) {
     std::replace(model.begin(), model.end(), '_', ' ');
   }
   if (model.empty()) {
-    model = "Serial port";
+    model = kSerialPortDescription;
   }
   if (Property(device, "ID_BUS") == "usb" && model.find("USB") == std::string::npos) {
     model = "USB " + model;
@@ -76,9 +76,8 @@ std::optional<std::vector<DeviceRecord>> UdevDeviceSource::PresentDevices() {
     UdevPtr<udev_device> device(
         udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)));
     if (device && IsHardwarePort(device.get())) {
-      const std::string description = Description(device.get());
-      const std::string node = udev_device_get_devnode(device.get());
-      devices.push_back({description, description + " (" + node + ")", node});
+      devices.push_back(
+          PathNamedPort(Description(device.get()), udev_device_get_devnode(device.get())));
     }
   }
   return devices;

@@ -23,6 +23,23 @@ def on_time(row):
     return 3 + 2 * row
 
 
+def context_switches(pid):
+    """How often the process's threads have left the CPU so far: each time one sleeps and is
+    woken again counts (voluntary), and each time one is preempted (nonvoluntary)."""
+    total = 0
+    task = "/proc/%d/task" % pid
+    for thread in os.listdir(task):
+        try:
+            with open(os.path.join(task, thread, "status")) as status:
+                for line in status:
+                    if line.startswith(("voluntary_ctxt_switches:",
+                                        "nonvoluntary_ctxt_switches:")):
+                        total += int(line.split()[1])
+        except FileNotFoundError:  # the thread ended meanwhile
+            pass
+    return total
+
+
 class Gateway:
     """tickwell-sim on a free port; the frames it logs are collected as they come."""
 
@@ -34,6 +51,12 @@ class Gateway:
         if not first.startswith("listening on 127.0.0.1:"):
             raise RuntimeError("tickwell-sim said: %r" % first)
         self.port = first.rsplit(":", 1)[1]
+        self.pty = None
+        if "--pty" in options:
+            second = self.process.stdout.readline().strip()
+            if not second.startswith("pty "):
+                raise RuntimeError("tickwell-sim said: %r" % second)
+            self.pty = second[len("pty "):]
         self.lines = []
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
@@ -71,10 +94,11 @@ class TickwellSession(unittest.TestCase):
     def tearDownClass(cls):
         cls.desktop.close()
 
-    def start(self, *gateway_options):
+    def start(self, *gateway_options, arguments=()):
         self.gateway = Gateway(*gateway_options)
         self.addCleanup(self.gateway.close)
-        self.app = self.desktop.launch([PROGRAMS.tickwell])
+        self.app = self.desktop.launch([PROGRAMS.tickwell, *arguments(self.gateway)]
+                                       if callable(arguments) else [PROGRAMS.tickwell, *arguments])
         self.addCleanup(self.app.terminate)
         self.window = self.app.window("Tickwell")
         return self.window
@@ -158,9 +182,11 @@ class TickwellSession(unittest.TestCase):
         for row in range(5):
             self.assertTrue(window.find("check box", "DO%d 有効" % (row + 1)).showing)
 
+        # The pressed button is disabled while it works and has the keyboard again after.
         self.button("設定受信").click()
         self.gateway.wait_received(["01OJ", "01OH", "01OI\\x20", "01OI!"])
-        wait_until(lambda: self.button("設定反映").enabled)
+        wait_until(lambda: self.button("設定受信").focused,
+                   message="the keyboard did not come back to 設定受信")
 
         # The default node has outputs 1, 3 and 5 enabled; output 2 on for 2.5 s, off for the
         # 2 s it had.
@@ -173,7 +199,8 @@ class TickwellSession(unittest.TestCase):
         self.gateway.wait_received(["01OC'!", "01OT\\x200505", "01OT!1914"])
         box.key("Return")
         wait_until(lambda: not box.showing, message="the message box stayed")
-        wait_until(lambda: self.button("切断").enabled)
+        wait_until(lambda: self.button("設定反映").focused,
+                   message="the keyboard did not come back to 設定反映")
         self.desktop.screenshot(os.path.join(PROGRAMS.shots, "connected.png"), window)
 
         self.button("Start/Stop").click()
@@ -191,6 +218,52 @@ class TickwellSession(unittest.TestCase):
         window.key("Escape")
         self.assertEqual(self.app.wait_exit(10), 0)
 
+    def test_an_idle_connected_window_sleeps(self):
+        window = self.start()
+        self.connect()
+        window.find("label", text="Non-active")
+        self.button("設定受信").click()
+        self.gateway.wait_received(["01OJ", "01OH", "01OI\\x20"])
+        wait_until(lambda: self.button("設定反映").enabled)
+        # Nothing is asked of the program meanwhile, not even through the accessibility bus.
+        time.sleep(1)
+        before = context_switches(self.app.pid)
+        time.sleep(10)
+        woken = context_switches(self.app.pid) - before
+        print("idle and connected: %d wake-ups in 10 s" % woken)
+        # The link's receive thread waits 100 ms at a time: about 100 in 10 s. A busy
+        # indicator animating out of sight adds 60 a second.
+        self.assertLess(woken, 400)
+
+    def test_usb_through_a_port_given_on_the_command_line(self):
+        window = self.start("--pty", arguments=lambda gateway: [
+            "--port", "/dev/null", "--port", gateway.pty + "=Simulated USB gateway"])
+        usb = "Simulated USB gateway (%s)" % self.gateway.pty
+        ports = window.find("combo box")
+        self.assertFalse(ports.enabled)
+        window.find("radio button", "USB接続").click()
+        ports.wait(lambda w: w.enabled)
+        # Listed after the system's ports and the plain one given before it, and chosen for
+        # the "USB" in its name.
+        self.assertEqual(ports.name, usb)
+        self.assertEqual([item.name for item in ports.find_all("menu item")][-2:],
+                         ["Serial port (/dev/null)", usb])
+        self.enter(NODE, "1")
+        self.button("接続").click()
+        window.find("label", text="KX-101     ID : 3")
+        self.gateway.wait_received(["01MD", "01OJ", "01OH"])
+        self.button("切断").click()
+        self.button("接続")
+        wait_until(lambda: not window.find_all("label", text="KX-101     ID : 3"))
+        self.assertEqual(ports.name, usb)
+
+    def test_a_bad_option_is_named_and_ends_the_program_with_2(self):
+        done = subprocess.run([PROGRAMS.tickwell, "--port"], capture_output=True, text=True,
+                              timeout=10)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stderr, "tickwell: --port needs a device (see --help)\n")
+        self.assertEqual(done.stdout, "")
+
     def test_closing_while_the_node_is_asked_ends_within_a_second(self):
         window = self.start("--node", "1,silent")
         self.connect()
@@ -198,6 +271,27 @@ class TickwellSession(unittest.TestCase):
         self.gateway.wait_received(["01MD"])
         window.activate()
         self.assert_ends_in_time(lambda: self.desktop.key("Escape"), "Escape")
+
+    def test_escape_ends_the_dialog_while_and_after_the_settings_are_read(self):
+        # A slow node: reading the settings takes seconds, with the pressed button disabled.
+        window = self.start("--node", "1,delay=200")
+        self.connect()
+        window.find("label", text="Non-active", timeout=30)
+        receive = self.button("設定受信")
+        receive.click()
+        receive.wait(lambda w: not w.enabled)
+        window.find("progress bar").wait(lambda w: w.showing)
+        self.desktop.screenshot(os.path.join(PROGRAMS.shots, "busy.png"), window)
+        self.assert_ends_in_time(lambda: window.key("Escape"), "Escape while reading")
+
+        window = self.start()
+        self.connect()
+        window.find("label", text="Non-active")
+        receive = self.button("設定受信")
+        receive.click()
+        self.gateway.wait_received(["01OJ", "01OH", "01OI\\x20"])
+        wait_until(lambda: self.button("設定反映").enabled)
+        self.assert_ends_in_time(lambda: window.key("Escape"), "Escape after reading")
 
     def test_the_close_box_ends_the_dialog_connected_or_not(self):
         window = self.start()

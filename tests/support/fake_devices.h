@@ -59,7 +59,7 @@ inline DeviceRecord Port(const std::string& friendly_name) {
 
 // A present serial port that the system names by its device path, as Linux lists one.
 inline DeviceRecord DevicePort(const std::string& description, const std::string& device) {
-  return {description, description + " (" + device + ")", device};
+  return PathNamedPort(description, device);
 }
 
 }  // namespace tickwell::test

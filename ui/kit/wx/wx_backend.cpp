@@ -165,6 +165,26 @@ class WxBackend::Window final : public wxDialog {
     Animate(id);
   }
 
+  // A control disabled while it has the keyboard hands it on as Tab would, since GTK would
+  // leave it with no control at all, where not even Escape reaches the dialog. It gets it back
+  // when it is enabled again, unless the user has moved it to another control meanwhile.
+  void Enable(int id, bool enabled) {
+    wxWindow* control = At(id).window;
+    if (!enabled && control == wxWindow::FindFocus()) {
+      control->Navigate();
+      parked_focus_ = {id, wxWindow::FindFocus()};
+    }
+    control->Enable(enabled);
+    if (enabled && parked_focus_.id == id) {
+      // Right after a message box the keyboard may not be back in the dialog yet.
+      wxWindow* focus = wxWindow::FindFocus();
+      if (focus == parked_focus_.holder || focus == nullptr || wxGetTopLevelParent(focus) != this) {
+        control->SetFocus();
+      }
+      parked_focus_ = {};
+    }
+  }
+
   // The window manager picks the size it shows from every picture set so far.
   void SetIconPicture(const wxImage& image) {
     wxIcon picture;
@@ -184,6 +204,9 @@ class WxBackend::Window final : public wxDialog {
       marquee.timer->Start(marquee.interval_ms);
     } else {
       marquee.timer->Stop();
+      // A pulsed GTK bar animates on every frame of the window, seen or not, until it is
+      // given a value.
+      As<wxGauge>(id)->SetValue(0);
     }
   }
 
@@ -210,6 +233,9 @@ class WxBackend::Window final : public wxDialog {
                              : px(c.height, units.y);
       At(c.id).window->SetSize(px(c.x, units.x), px(c.y, units.y), px(c.width, units.x),
                                std::max(height, 1));
+      if (c.kind == ControlKind::kProgressBar) {
+        FillProgressBar(*As<wxGauge>(c.id), height, c.border);
+      }
     }
     SetClientSize(px(dialog_template.width, units.x), px(dialog_template.height, units.y));
   }
@@ -244,6 +270,11 @@ class WxBackend::Window final : public wxDialog {
   std::map<int, Control> controls_;
   std::map<int, Marquee> marquees_;
   wxIconBundle icons_;
+  struct ParkedFocus {
+    int id = 0;                        // the disabled control the keyboard belongs to; 0: none
+    const wxWindow* holder = nullptr;  // where it went meanwhile
+  };
+  ParkedFocus parked_focus_;
 };
 
 WxBackend::WxBackend(std::vector<IconResource> icons) : icons_(std::move(icons)) {}
@@ -299,7 +330,7 @@ void WxBackend::SetText(int id, const std::string& text) {
 }
 
 void WxBackend::Enable(int id, bool enabled) {
-  window_->At(id).window->Enable(enabled);
+  window_->Enable(id, enabled);
 }
 
 void WxBackend::Show(int id, bool visible) {
