@@ -88,7 +88,7 @@ bool CTickwellDlg::OnInitDialog() {
   }
   session_.mirror().output_count = 0;
   UpdateControls();
-  // Ports that come and go reach the dialog as device-change messages on its own thread.
+  // Word of ports that come and go is handled on the UI thread.
   devices_.StartWatching([this] { Post([this] { OnPortsChanged(); }); });
   return true;
 }
