@@ -121,11 +121,11 @@ TEST_F(ExchangeTest, AbortEndsTheWaitOnce) {
 
   // An abort during the wait ends it at once, not at the end of the budget.
   sim_.SetSilent(5, true);
+  const auto started = std::chrono::steady_clock::now();
   std::thread aborter([this] {
     std::this_thread::sleep_for(milliseconds(50));
     exchange_.Abort();
   });
-  const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkAborted);
   const auto took = std::chrono::steady_clock::now() - started;
   aborter.join();
