@@ -295,11 +295,14 @@ int WxBackend::RunModal(Dialog& dialog, const DialogTemplate& dialog_template) {
 }
 
 void WxBackend::EndModalLoop(int result) {
-  if (!OnUiThread()) {
+  // A close that comes while ShowModal is still showing the window, before its loop runs, would
+  // otherwise be lost, and the dialog, ended already, could not be closed again: it waits for
+  // the loop.
+  if (!OnUiThread() || (window_ && !window_->IsModal())) {
     Post([this, result] { EndModalLoop(result); });
     return;
   }
-  if (window_ && window_->IsModal()) {
+  if (window_) {
     window_->EndModal(result);
   }
 }
