@@ -5,7 +5,7 @@ set -eu
 
 packages="cmake g++ make pkg-config libgtest-dev libudev-dev libwxgtk3.2-dev libgtk-3-dev
   fonts-ipafont-gothic xvfb xauth xdotool imagemagick dbus at-spi2-core python3 python3-gi
-  gir1.2-atspi-2.0 python3-xlib strace"
+  gir1.2-atspi-2.0 python3-xlib strace gdb"
 fuzz_packages="clang libclang-rt-dev"
 if [ "${1:-}" = fuzz ]; then
   packages="$packages $fuzz_packages"
