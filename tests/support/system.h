@@ -1,0 +1,26 @@
+// What the tests expect of the system they run on: the codes it reports, and the process's CPU
+// time and open handles.
+#pragma once
+
+#include <cerrno>
+#include <string>
+
+namespace tickwell::test {
+
+#ifdef _WIN32
+// The in-process simulator has no pty on Windows; the USB tests there use a COM port of Wine's
+// prefix that a Linux simulator serves.
+inline constexpr bool kInProcessSerialPort = false;
+inline const std::string kMissingSerialDevice = "\\\\.\\COM250";
+inline constexpr int kMissingSerialPortCode = 2;  // ERROR_FILE_NOT_FOUND; <windows.h> stays out
+#else
+inline constexpr bool kInProcessSerialPort = true;
+inline const std::string kMissingSerialDevice = "/dev/tickwell-no-such-port";
+inline constexpr int kMissingSerialPortCode = ENOENT;
+#endif
+
+double ProcessCpuSeconds();
+// Descriptors, or on Windows handles, that the process holds.
+int OpenDescriptors();
+
+}  // namespace tickwell::test

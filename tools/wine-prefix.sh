@@ -1,0 +1,18 @@
+#!/bin/sh
+# Makes a fresh Wine prefix at PREFIX for the Windows programs of the build: 64-bit, without the
+# Mono and Gecko installers, with the font and window settings that the Windows program needs.
+set -eu
+[ $# -eq 1 ] || { echo "usage: $0 PREFIX" >&2; exit 2; }
+prefix=$1
+rm -rf "$prefix"
+mkdir -p "$prefix"
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=wine
+[ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
+"$wine" wineboot -i
+# The dialog's Japanese font, and windows without the window manager's frame.
+"$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+  /v 'MS UI Gothic' /t REG_SZ /d IPAPGothic /f >/dev/null
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null
+# The prefix is written back when its server ends; the tests start their own.
+wineserver -w
