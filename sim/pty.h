@@ -15,6 +15,12 @@ struct Pty {
   std::string path{};
 };
 
+#ifdef _WIN32
+inline constexpr bool kHasPty = false;
+#else
+inline constexpr bool kHasPty = true;
+#endif
+
 // A pty whose slave side is raw: no echo, no line editing, no byte translation. The cause is an
 // errno; Windows has no pty to offer.
 Result<Pty> OpenPty();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/result.h"
@@ -26,6 +27,8 @@ inline constexpr NativeSocket kNoSocket = -1;
 
 // The cause of the last failed socket call on this thread.
 int LastSocketError();
+// The system's text for an errno, or on Windows for a system or socket error code.
+std::string ErrorText(int error);
 bool WouldBlock(int error);
 
 // A non-blocking socket, not inherited by programs the process starts.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "sim/socket.h"
 
@@ -13,6 +14,10 @@ namespace tickwell::sim {
 
 int LastSocketError() {
   return errno;
+}
+
+std::string ErrorText(int error) {
+  return std::strerror(error);
 }
 
 bool WouldBlock(int error) {
