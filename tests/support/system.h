@@ -12,11 +12,18 @@ namespace tickwell::test {
 // prefix that a Linux simulator serves.
 inline constexpr bool kInProcessSerialPort = false;
 inline const std::string kMissingSerialDevice = "\\\\.\\COM250";
-inline constexpr int kMissingSerialPortCode = 2;  // ERROR_FILE_NOT_FOUND; <windows.h> stays out
+// The values of <windows.h> and <winsock2.h>, which stay out of the dialog's tests.
+inline constexpr int kMissingSerialPortCode = 2;    // ERROR_FILE_NOT_FOUND
+inline constexpr int kAddressInUse = 10048;         // WSAEADDRINUSE
+inline constexpr int kAddressNotAvailable = 10049;  // WSAEADDRNOTAVAIL
+inline constexpr int kConnectionRefused = 10061;    // WSAECONNREFUSED
 #else
 inline constexpr bool kInProcessSerialPort = true;
 inline const std::string kMissingSerialDevice = "/dev/tickwell-no-such-port";
 inline constexpr int kMissingSerialPortCode = ENOENT;
+inline constexpr int kAddressInUse = EADDRINUSE;
+inline constexpr int kAddressNotAvailable = EADDRNOTAVAIL;
+inline constexpr int kConnectionRefused = ECONNREFUSED;
 #endif
 
 double ProcessCpuSeconds();
