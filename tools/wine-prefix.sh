@@ -4,9 +4,11 @@
 set -eu
 [ $# -eq 1 ] || { echo "usage: $0 PREFIX" >&2; exit 2; }
 prefix=$1
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The server of an earlier run still holds the old prefix for a few seconds.
+[ -d "$prefix" ] && wineserver -k 2>/dev/null || true
 rm -rf "$prefix"
 mkdir -p "$prefix"
-export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=wine
 [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
 "$wine" wineboot -i
@@ -14,5 +16,8 @@ wine=wine
 "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
   /v 'MS UI Gothic' /t REG_SZ /d IPAPGothic /f >/dev/null
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null
-# The prefix is written back when its server ends; the tests start their own.
+# The prefix is written back when its server ends. The next one serves the runs that follow,
+# with its output out of theirs: it prints its objects when a serial port that it took as its
+# terminal hangs up, as the simulator's pty does at the end of a COM port test.
 wineserver -w
+wineserver -p10 </dev/null >/dev/null 2>&1
