@@ -11,7 +11,13 @@ rm -rf "$prefix"
 mkdir -p "$prefix"
 wine=wine
 [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64
-"$wine" wineboot -i
+# Its output, a 32-bit helper that a 64-bit prefix lacks and word of the new configuration, is
+# shown only when the start-up fails.
+if ! "$wine" wineboot -i >"$prefix.boot.log" 2>&1; then
+  cat "$prefix.boot.log" >&2
+  exit 1
+fi
+rm -f "$prefix.boot.log"
 # The dialog's Japanese font, and windows without the window manager's frame.
 "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
   /v 'MS UI Gothic' /t REG_SZ /d IPAPGothic /f >/dev/null
