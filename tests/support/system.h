@@ -11,7 +11,8 @@ namespace tickwell::test {
 // The in-process simulator has no pty on Windows; the USB tests there use a COM port of Wine's
 // prefix that a Linux simulator serves.
 inline constexpr bool kInProcessSerialPort = false;
-inline const std::string kMissingSerialDevice = "\\\\.\\COM250";
+// What a COM number too large for an int saturates to: no port has it.
+inline const std::string kMissingSerialDevice = "\\\\.\\COM2147483647";
 // The values of <windows.h> and <winsock2.h>, which stay out of the dialog's tests.
 inline constexpr int kMissingSerialPortCode = 2;    // ERROR_FILE_NOT_FOUND
 inline constexpr int kAddressInUse = 10048;         // WSAEADDRINUSE
