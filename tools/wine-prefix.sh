@@ -27,3 +27,6 @@ rm -f "$prefix.boot.log"
 # terminal hangs up, as the simulator's pty does at the end of a COM port test.
 wineserver -w
 wineserver -p10 </dev/null >/dev/null 2>&1
+# The prefix's services start with its first program; started here, they are running when the
+# tests come.
+"$wine" cmd /c exit 0
