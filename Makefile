@@ -2,6 +2,7 @@
 # make run:  build, start the simulated gateway and open Tickwell beside it.
 # make soak: build, then many exchanges with faults mixed in (SOAK_ARGS="--tcp N --pty N").
 # make fuzz: build the fuzz targets with clang and libFuzzer, run each for FUZZ_SECONDS.
+# make windows: cross-build the core and its tests for Windows with mingw-w64 (into WIN_BUILD).
 BUILD ?= build
 SANITIZER ?=
 BUILD_TYPE ?= RelWithDebInfo
@@ -15,13 +16,17 @@ SHELL := /bin/bash
 .SHELLFLAGS := -o pipefail -c
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+WIN_BUILD ?= build-windows
+# make test runs the Windows suite under Wine too; CI's further passes set WINDOWS=OFF, as they
+# would only run the same Windows build again.
+WINDOWS ?= ON
 
 # ThreadSanitizer cannot map its shadow memory with address space randomisation on some kernels.
 ifeq ($(SANITIZER),thread)
 RUN_TESTS = setarch $(shell uname -m) -R
 endif
 
-.PHONY: all deps configure build test run bench soak fuzz clean
+.PHONY: all deps configure build test test-windows windows run bench soak fuzz clean
 
 all: build
 
@@ -36,8 +41,20 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # A line per test and the summary at the end; ctest's "Start" lines only repeat the names.
-test: build
+test: build $(if $(filter ON,$(WINDOWS)),test-windows)
 	cd $(BUILD) && $(RUN_TESTS) ctest --output-on-failure -j $(JOBS) | grep -v '^ *Start  *[0-9]*: '
+
+windows: deps
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTICKWELL_WERROR=$(WERROR) \
+	  -DTICKWELL_LINUX_SIM=$(abspath $(BUILD))/sim/tickwell-sim
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The Windows tests under Wine, in a prefix of their own that each run makes afresh. The COM
+# port tests need the Linux build's simulator, which offers its pty as a port of the prefix.
+test-windows: windows build
+	tools/wine-prefix.sh $(abspath $(WIN_BUILD))/wine-prefix
+	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS) | grep -v '^ *Start  *[0-9]*: '
 
 run: build
 	tools/run.sh $(BUILD)

@@ -36,7 +36,7 @@ class Transport {
 
 Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
                                                     const std::string& port, const Timing& timing);
-// device is a path such as /dev/ttyUSB0.
+// device is a path such as /dev/ttyUSB0, or on Windows \\.\COM3.
 Result<std::unique_ptr<Transport>> OpenSerialTransport(const std::string& device,
                                                        const Timing& timing);
 

@@ -1,8 +1,13 @@
 #include "sim/listener.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#endif
 
 #include <cerrno>
 #include <utility>
@@ -10,11 +15,11 @@
 namespace tickwell::sim {
 namespace {
 
-Result<uint16_t> BoundPort(int fd) {
+Result<uint16_t> BoundPort(NativeSocket fd) {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return Result<uint16_t>::Failure(errno);
+    return Result<uint16_t>::Failure(LastSocketError());
   }
   if (address.ss_family == AF_INET6) {
     return Result<uint16_t>::Success(
@@ -24,14 +29,21 @@ Result<uint16_t> BoundPort(int fd) {
 }
 
 Result<Listener> ListenOn(const addrinfo& address) {
-  UniqueFd fd(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                       address.ai_protocol));
+  UniqueSocket fd = OpenSocket(address.ai_family, address.ai_socktype, address.ai_protocol);
+  if (!fd) {
+    return Result<Listener>::Failure(LastSocketError());
+  }
+#ifndef _WIN32
+  // A restarted simulator can take its port again while old connections linger. Windows allows
+  // that anyway, and its SO_REUSEADDR would let another listener share the port.
   const int reuse = 1;
-  // A restarted simulator can take its port again while old connections linger.
-  if (!fd || ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0 ||
-      ::bind(fd.get(), address.ai_addr, address.ai_addrlen) != 0 ||
+  if (::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0) {
+    return Result<Listener>::Failure(LastSocketError());
+  }
+#endif
+  if (::bind(fd.get(), address.ai_addr, static_cast<socklen_t>(address.ai_addrlen)) != 0 ||
       ::listen(fd.get(), SOMAXCONN) != 0) {
-    return Result<Listener>::Failure(errno);
+    return Result<Listener>::Failure(LastSocketError());
   }
   const Result<uint16_t> bound = BoundPort(fd.get());
   if (!bound.ok()) {

@@ -1,7 +1,11 @@
 #include "sim/log_writer.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -32,8 +36,20 @@ std::string EraseFooter(size_t lines) {
 
 }  // namespace
 
+namespace {
+
+int Duplicate(int fd) {
+#ifdef _WIN32
+  return ::_dup(fd);
+#else
+  return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+#endif
+}
+
+}  // namespace
+
 LogWriter::LogWriter(int fd)
-    : backlog_(std::make_shared<Backlog>(UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)))),
+    : backlog_(std::make_shared<Backlog>(UniqueFd(Duplicate(fd)))),
       thread_(&LogWriter::Drain, backlog_) {}
 
 LogWriter::~LogWriter() {

@@ -1,22 +1,20 @@
 // tickwell-sim: a simulated gateway for trying Tickwell without hardware.
-#include <langinfo.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/socket_startup.h"
 #include "sim/log_writer.h"
 #include "sim/options.h"
 #include "sim/output_show.h"
 #include "sim/pty_link.h"
 #include "sim/simulator.h"
+#include "sim/socket.h"
+#include "sim/stop_request.h"
+#include "sim/terminal.h"
 
 namespace {
 
@@ -52,24 +50,12 @@ std::string NodeLine(const NodeSetup& node) {
   return line;
 }
 
-bool TerminalTakesUtf8() {
-  std::setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
 int Serve(const ProgramOptions& options) {
-  // Blocked before the serving thread starts, so that only sigwait below takes them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-  // A reader that closes the output pipe must not end the simulator.
-  signal(SIGPIPE, SIG_IGN);
+  tickwell::sim::PrepareForStopRequest();
 
   // Scripts read the output through a pipe: each line goes out at once, and a script that stops
   // reading must not stop the serving.
-  LogWriter output(STDOUT_FILENO);
+  LogWriter output(1);  // standard output
   // Held until the start-up lines are written, so that frame lines never come first.
   std::mutex start_up_mutex;
   std::unique_lock start_up(start_up_mutex);
@@ -98,14 +84,14 @@ int Serve(const ProgramOptions& options) {
   if (const int error = simulator.Start()) {
     std::fprintf(stderr, "tickwell-sim: cannot listen on %s%s: %s\n",
                  Endpoint(options.host, options.port).c_str(), options.pty ? " or open a pty" : "",
-                 std::strerror(error));
+                 tickwell::sim::ErrorText(error).c_str());
     return 1;
   }
   PtyLink pty_link;
   if (!options.pty_link.empty()) {
     if (const int error = pty_link.Make(options.pty_link, simulator.pty_path())) {
       std::fprintf(stderr, "tickwell-sim: cannot make %s a link to the pty: %s\n",
-                   options.pty_link.c_str(), std::strerror(error));
+                   options.pty_link.c_str(), tickwell::sim::ErrorText(error).c_str());
       return 1;
     }
   }
@@ -123,14 +109,13 @@ int Serve(const ProgramOptions& options) {
   std::optional<tickwell::sim::OutputShow> show;
   if (options.show) {
     // Drawn in place on a terminal; a log file gets a line for each change instead.
-    const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    const bool terminal = tickwell::sim::OutputIsTerminal();
     show.emplace([&simulator] { return simulator.Nodes(); }, output,
                  terminal ? ShowStyle::kFooter : ShowStyle::kChangeLines,
-                 terminal && TerminalTakesUtf8() ? kSquareMarks : kWordMarks);
+                 terminal && tickwell::sim::TerminalTakesUtf8() ? kSquareMarks : kWordMarks);
   }
 
-  int signal_number = 0;
-  sigwait(&stop_signals, &signal_number);
+  tickwell::sim::WaitForStopRequest();
   simulator.Stop();
   return 0;
 }
@@ -147,6 +132,10 @@ int main(int argc, char** argv) {
   if (parsed.options.help) {
     std::fputs(tickwell::sim::kHelpText, stdout);
     return 0;
+  }
+  if (!tickwell::StartSocketLibrary()) {
+    std::fputs("tickwell-sim: the socket library cannot be started\n", stderr);
+    return 1;
   }
   return Serve(parsed.options);
 }

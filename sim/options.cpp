@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "sim/node.h"
+#include "sim/pty.h"
 #include "sim/wire.h"
 
 namespace tickwell::sim {
@@ -257,6 +258,9 @@ void ParseArguments(const std::vector<std::string_view>& args, ProgramOptions& o
     }
   }
   CheckAddressesDiffer(options.nodes);
+  if (options.pty && !kHasPty) {
+    throw UsageError{"--pty and --pty-link: Windows has no pty; the simulator serves TCP only"};
+  }
 }
 
 }  // namespace

@@ -3,20 +3,26 @@
 #include <string>
 
 #include "platform/result.h"
-#include "platform/unique_fd.h"
+#include "sim/socket.h"
 
 namespace tickwell::sim {
 
 struct Pty {
-  UniqueFd master{};  // non-blocking
+  UniqueSocket master{};  // non-blocking
   // Held open for the pty's whole life: with no slave open the master reports hang-up, so a
   // client closing and reopening the device would otherwise end the service.
-  UniqueFd slave{};
+  UniqueSocket slave{};
   std::string path{};
 };
 
+#ifdef _WIN32
+inline constexpr bool kHasPty = false;
+#else
+inline constexpr bool kHasPty = true;
+#endif
+
 // A pty whose slave side is raw: no echo, no line editing, no byte translation. The cause is an
-// errno.
+// errno; Windows has no pty to offer.
 Result<Pty> OpenPty();
 
 }  // namespace tickwell::sim

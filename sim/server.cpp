@@ -1,14 +1,6 @@
 #include "sim/server.h"
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "sim/gateway.h"
 #include "sim/listener.h"
@@ -16,13 +8,6 @@
 #include "sim/pty.h"
 
 namespace tickwell::sim {
-namespace {
-
-bool WouldBlock(int error) {
-  return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
-}
-
-}  // namespace
 
 Server::Server(Gateway& gateway, std::function<void(const std::string&)> log)
     : gateway_(gateway), log_(std::move(log)) {}
@@ -32,12 +17,9 @@ Server::~Server() {
 }
 
 int Server::Start(const std::string& host, uint16_t port, bool pty) {
-  int wake[2];
-  if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-    return errno;
+  if (const int cause = wake_.Open(); cause != 0) {
+    return cause;
   }
-  wake_read_ = UniqueFd(wake[0]);
-  wake_write_ = UniqueFd(wake[1]);
   Result<Listener> listener = Listen(host, port);
   if (!listener.ok()) {
     return listener.cause;
@@ -86,45 +68,37 @@ void Server::Post(Action action) {
     std::lock_guard lock(actions_mutex_);
     actions_.push_back(std::move(action));
   }
-  const char byte = 0;
-  // A full pipe already holds a wake-up.
-  [[maybe_unused]] const ssize_t written = ::write(wake_write_.get(), &byte, 1);
+  wake_.Signal();
 }
 
 void Server::Run() {
   while (!stopping_) {
     RunActions();
     const auto now = Clock::now();
-    // While resting, the listener is left out: poll skips a negative descriptor.
-    const int listener = now >= accept_resumes_ ? listener_.get() : -1;
-    std::vector<pollfd> polled = {{wake_read_.get(), POLLIN, 0}, {listener, POLLIN, 0}};
+    // While resting, the listener is left out.
+    const NativeSocket listener = now >= accept_resumes_ ? listener_.get() : kNoSocket;
+    std::vector<PollEntry> polled = {{.socket = wake_.socket(), .want_read = true},
+                                     {.socket = listener, .want_read = true}};
     std::vector<ConnectionId> ids;
     for (const auto& [id, connection] : connections_) {
-      // Hang-ups and errors are reported without being asked for.
-      short events = connection.peer_done ? 0 : POLLIN;
-      if (!connection.output.empty()) {
-        events |= POLLOUT;
-      }
-      polled.push_back({connection.fd.get(), events, 0});
+      // A peer that is done is watched only for its hang-up, which needs no asking.
+      polled.push_back({.socket = connection.fd.get(),
+                        .want_read = !connection.peer_done,
+                        .want_write = !connection.output.empty()});
       ids.push_back(id);
     }
-    if (::poll(polled.data(), polled.size(), PollTimeout(now)) < 0) {
-      continue;  // EINTR; the sets are rebuilt anyway
+    Poll(polled, PollTimeout(now));
+    if (polled[0].readable) {
+      wake_.Drain();
     }
-    if (polled[0].revents != 0) {
-      char drain[64];
-      while (::read(wake_read_.get(), drain, sizeof drain) > 0) {
-      }
-    }
-    if (polled[1].revents != 0) {
+    if (polled[1].readable) {
       Accept();
     }
     for (size_t i = 0; i < ids.size(); ++i) {
-      const short revents = polled[i + 2].revents;
-      if (revents & (POLLIN | POLLHUP | POLLERR)) {
+      if (polled[i + 2].readable) {
         Read(ids[i]);
       }
-      if (revents & POLLOUT) {
+      if (polled[i + 2].writable) {
         Flush(ids[i]);
       }
     }
@@ -175,20 +149,18 @@ void Server::RunActions() {
 
 void Server::Accept() {
   while (true) {
-    UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (!client) {
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+    Accepted client = sim::Accept(listener_.get());
+    if (!client.socket) {
+      if (client.out_of_descriptors) {
         // The client stays in the backlog, and the listener stays readable: polling it until a
         // descriptor frees would spin.
         accept_resumes_ = Clock::now() + kAcceptRetry;
       }
       return;  // none left, or a client that went away before it was taken
     }
-    // Each reply is one small write that should leave at once, as from a real gateway.
-    const int no_delay = 1;
-    ::setsockopt(client.get(), IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
+    // Each reply is one small write that leaves at once, as from a real gateway.
     const ConnectionId id = next_id_++;
-    connections_.emplace(id, Connection{.fd = std::move(client)});
+    connections_.emplace(id, Connection{.fd = std::move(client.socket)});
     const std::string greeting = gateway_.Greeting();
     if (!greeting.empty()) {
       Send(id, {greeting});
@@ -207,8 +179,8 @@ void Server::Read(ConnectionId id) {
     return;
   }
   char buffer[4096];
-  const ssize_t n = ::read(connection.fd.get(), buffer, sizeof buffer);
-  if (n < 0 && WouldBlock(errno)) {
+  const long n = ReadSome(connection.fd.get(), connection.tcp, buffer, sizeof buffer);
+  if (n < 0 && WouldBlock(LastSocketError())) {
     return;
   }
   if (n < 0) {
@@ -285,11 +257,9 @@ void Server::Flush(ConnectionId id) {
   }
   Connection& connection = found->second;
   while (!connection.output.empty()) {
-    const ssize_t n = connection.tcp ? ::send(connection.fd.get(), connection.output.data(),
-                                              connection.output.size(), MSG_NOSIGNAL)
-                                     : ::write(connection.fd.get(), connection.output.data(),
-                                               connection.output.size());
-    if (n < 0 && WouldBlock(errno)) {
+    const long n = WriteSome(connection.fd.get(), connection.tcp, connection.output.data(),
+                             connection.output.size());
+    if (n < 0 && WouldBlock(LastSocketError())) {
       return;
     }
     if (n < 0) {

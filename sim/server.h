@@ -1,5 +1,5 @@
-// The serving thread: one poll loop over the listener, the TCP clients, the pty and a wake-up
-// pipe. Replies wait in a time-ordered queue; the poll time-out is the next one's due time.
+// The serving thread: one poll loop over the listener, the TCP clients, the pty and a wake-up.
+// Replies wait in a time-ordered queue; the poll time-out is the next one's due time.
 #pragma once
 
 #include <atomic>
@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/unique_fd.h"
 #include "sim/frame_reader.h"
+#include "sim/socket.h"
 
 namespace tickwell::sim {
 
@@ -49,7 +49,7 @@ class Server {
   using ConnectionId = uint64_t;
 
   struct Connection {
-    UniqueFd fd;  // a TCP client, or the pty master
+    UniqueSocket fd;  // a TCP client, or the pty master
     bool tcp = true;
     FrameReader reader{};
     std::string output{};    // what the peer has not taken yet
@@ -79,10 +79,9 @@ class Server {
 
   Gateway& gateway_;
   const std::function<void(const std::string&)> log_;
-  UniqueFd listener_;
-  UniqueFd wake_read_;
-  UniqueFd wake_write_;
-  UniqueFd pty_slave_;
+  UniqueSocket listener_;
+  Wakeup wake_;
+  UniqueSocket pty_slave_;
   uint16_t port_ = 0;
   std::string pty_path_;
   std::thread thread_;

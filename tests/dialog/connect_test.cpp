@@ -145,6 +145,10 @@ TEST(Connect, ModelsWithFiveThreeAndTwoOutputs) {
 }
 
 TEST(Connect, OverUsbThroughTheGatewaysSerialPort) {
+  if (!test::kInProcessSerialPort) {
+    GTEST_SKIP() << "needs the in-process simulator's pty; the Windows build's USB tests run "
+                    "through a COM port in com_port_test";
+  }
   DialogHarness h({{.address = 1, .model = 15, .extended = 2, .id = 9}, Node(2, 4)});
   // The node's model 15 has no timed outputs, so the USB path is shown with node 2.
   h.Start();

@@ -12,6 +12,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/fake_devices.h"
 #include "tests/support/fast_timing.h"
+#include "tests/support/system.h"
 #include "ui/control_ids.h"
 #include "ui/kit/memory/memory_backend.h"
 #include "ui/tickwell_dlg.h"
@@ -102,7 +103,7 @@ class DialogHarness {
   static sim::SimulatorOptions Options(std::vector<sim::NodeConfig> nodes) {
     sim::SimulatorOptions options;
     options.listen_port = 0;
-    options.pty = true;
+    options.pty = test::kInProcessSerialPort;
     options.nodes = std::move(nodes);
     return options;
   }

@@ -1,12 +1,16 @@
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/system.h"
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
+#endif
 
 #include <mutex>
 #include <stdexcept>
@@ -15,8 +19,8 @@
 
 #include "link/gateway_link.h"
 #include "link/link_errors.h"
-#include "platform/unique_fd.h"
 #include "sim/simulator.h"
+#include "sim/socket.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fast_timing.h"
 
@@ -57,6 +61,10 @@ class FrameRecorder {
   std::atomic<bool> recognise_{true};
 };
 
+using test::OpenDescriptors;
+using test::ProcessCpuSeconds;
+
+#ifndef _WIN32
 // Bytes that a reader of the tty would find; the simulator's own end keeps them queued.
 int BytesWaitingOn(const std::string& tty) {
   const UniqueFd fd(::open(tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
@@ -66,12 +74,7 @@ int BytesWaitingOn(const std::string& tty) {
   }
   return waiting;
 }
-
-double ProcessCpuSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+#endif
 
 class LinkTest : public ::testing::Test {
  protected:
@@ -88,7 +91,7 @@ class LinkTest : public ::testing::Test {
   static sim::SimulatorOptions Options() {
     sim::SimulatorOptions options;
     options.listen_port = 0;
-    options.pty = true;
+    options.pty = test::kInProcessSerialPort;
     return options;
   }
 
@@ -217,6 +220,8 @@ TEST_F(LinkTest, GatewayStatusFramesAreConsumedByTheLink) {
   EXPECT_EQ(link_.pending(), 1);
 }
 
+#ifndef _WIN32
+// Over the in-process simulator's pty. The Windows build's serial tests are in com_port_test.cpp.
 TEST_F(LinkTest, BytesWaitingAtOpenAreDiscarded) {
   // A pty holds its greeting from the start, so the bytes are waiting when the port opens.
   sim::Simulator sim(Options());
@@ -235,6 +240,8 @@ TEST_F(LinkTest, BytesWaitingAtOpenAreDiscarded) {
   EXPECT_EQ(recorder_.frames()[1], "ot" + kEnd);
   EXPECT_EQ(link_.gateway_status(), -1);
 }
+
+#endif
 
 TEST_F(LinkTest, OpenReturnsAfterTheFirstIdlePauseAndKeepsWhatArrivesDuringIt) {
   GatewayLink link;  // the production pause
@@ -303,6 +310,7 @@ TEST_F(LinkTest, PeerThatClosesLooksLikeAnIdleLine) {
   link_.CloseLink();
 }
 
+#ifndef _WIN32
 TEST_F(LinkTest, SerialChannelOverAPty) {
   link_.SetMode(LinkMode::kUsb);
   link_.SetSerialDevice(sim_.pty_path());
@@ -319,16 +327,7 @@ TEST_F(LinkTest, SerialChannelOverAPty) {
   EXPECT_EQ(second.state(), LinkState::kClosed);
 }
 
-int OpenDescriptors() {
-  int count = 0;
-  if (DIR* dir = ::opendir("/proc/self/fd")) {
-    while (::readdir(dir) != nullptr) {
-      ++count;
-    }
-    ::closedir(dir);
-  }
-  return count;
-}
+#endif
 
 // A loopback port that takes no connection and refuses none: its listener's queue is full, so
 // the kernel drops every new attempt unanswered.
@@ -350,8 +349,8 @@ class FullListener {
   uint16_t port() const { return port_; }
 
  private:
-  UniqueFd listener_{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  UniqueFd queued_{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};  // the one the queue holds
+  sim::UniqueSocket listener_{::socket(AF_INET, SOCK_STREAM, 0)};
+  sim::UniqueSocket queued_{::socket(AF_INET, SOCK_STREAM, 0)};  // the one the queue holds
   uint16_t port_ = 0;
 };
 
@@ -372,10 +371,11 @@ TEST(LinkOpenFailures, CausesAndNothingLeftOpen) {
   const int descriptors = OpenDescriptors();
 
   link.SetMode(LinkMode::kUsb);
-  link.SetSerialDevice("/dev/tickwell-no-such-port");
-  EXPECT_EQ(link.OpenLink(), ENOENT);
-  EXPECT_EQ(link.error(), ENOENT);
-  EXPECT_EQ(FormatLinkError(link.error()), "通信エラー : " + std::to_string(ENOENT));
+  link.SetSerialDevice(test::kMissingSerialDevice);
+  EXPECT_EQ(link.OpenLink(), test::kMissingSerialPortCode);
+  EXPECT_EQ(link.error(), test::kMissingSerialPortCode);
+  EXPECT_EQ(FormatLinkError(link.error()),
+            "通信エラー : " + std::to_string(test::kMissingSerialPortCode));
 
   link.SetMode(LinkMode::kLan);
   link.SetHost("no-such-gateway.invalid");

@@ -1,12 +1,16 @@
 #include "tests/sim/peer.h"
 
+#include <gtest/gtest.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -21,28 +25,30 @@ std::string Frame(std::string_view body) {
 }
 
 Peer Peer::Tcp(uint16_t port) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  UniqueSocket fd(::socket(AF_INET, SOCK_STREAM, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   const int no_delay = 1;
-  ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
+  ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&no_delay),
+               sizeof no_delay);
   EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
-      << "connect to port " << port << ": " << std::strerror(errno);
+      << "connect to port " << port << ": " << LastSocketError();
   return Peer(std::move(fd), true);
 }
 
+#ifndef _WIN32
 Peer Peer::Pty(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  UniqueSocket fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   EXPECT_TRUE(fd) << "open " << path << ": " << std::strerror(errno);
   return Peer(std::move(fd), false);
 }
+#endif
 
 void Peer::Send(std::string_view bytes) {
-  const ssize_t sent = socket_ ? ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                               : ::write(fd_.get(), bytes.data(), bytes.size());
-  EXPECT_EQ(sent, static_cast<ssize_t>(bytes.size())) << std::strerror(errno);
+  const long sent = WriteSome(fd_.get(), socket_, bytes.data(), bytes.size());
+  EXPECT_EQ(sent, static_cast<long>(bytes.size())) << LastSocketError();
 }
 
 bool Peer::Fill(std::chrono::steady_clock::time_point deadline) {
@@ -50,12 +56,13 @@ bool Peer::Fill(std::chrono::steady_clock::time_point deadline) {
   const auto left = std::max(
       std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
       std::chrono::milliseconds(0));
-  pollfd polled{fd_.get(), POLLIN, 0};
-  if (::poll(&polled, 1, static_cast<int>(left.count())) <= 0) {
+  std::vector<PollEntry> polled = {{.socket = fd_.get(), .want_read = true}};
+  Poll(polled, static_cast<int>(left.count()));
+  if (!polled[0].readable) {
     return false;
   }
   char buffer[4096];
-  const ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
+  const long n = ReadSome(fd_.get(), socket_, buffer, sizeof buffer);
   if (n <= 0) {
     return false;
   }
@@ -85,10 +92,11 @@ std::string Peer::Ask(std::string_view body) {
 bool Peer::ClosedByPeer() {
   const auto deadline = std::chrono::steady_clock::now() + kArrivalWait;
   while (std::chrono::steady_clock::now() < deadline) {
-    pollfd polled{fd_.get(), POLLIN, 0};
-    if (::poll(&polled, 1, 100) > 0) {
+    std::vector<PollEntry> polled = {{.socket = fd_.get(), .want_read = true}};
+    Poll(polled, 100);
+    if (polled[0].readable) {
       char buffer[4096];
-      if (::read(fd_.get(), buffer, sizeof buffer) <= 0) {
+      if (ReadSome(fd_.get(), socket_, buffer, sizeof buffer) <= 0) {
         return true;
       }
     }
@@ -98,12 +106,18 @@ bool Peer::ClosedByPeer() {
 
 void Peer::Abort() {
   const linger reset{.l_onoff = 1, .l_linger = 0};
-  ::setsockopt(fd_.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  ::setsockopt(fd_.get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset),
+               sizeof reset);
   fd_.Reset();
 }
 
 void Peer::ShutdownSending() {
-  EXPECT_EQ(::shutdown(fd_.get(), SHUT_WR), 0) << std::strerror(errno);
+#ifdef _WIN32
+  constexpr int kSending = SD_SEND;
+#else
+  constexpr int kSending = SHUT_WR;
+#endif
+  EXPECT_EQ(::shutdown(fd_.get(), kSending), 0) << LastSocketError();
 }
 
 }  // namespace tickwell::sim::test

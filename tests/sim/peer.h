@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/unique_fd.h"
+#include "sim/socket.h"
 
 namespace tickwell::sim::test {
 
@@ -19,7 +19,9 @@ std::string Frame(std::string_view body);
 class Peer {
  public:
   static Peer Tcp(uint16_t port);
+#ifndef _WIN32
   static Peer Pty(const std::string& path);
+#endif
 
   void Send(std::string_view bytes);
   // The bytes up to and including the next end byte; empty when none comes within wait.
@@ -34,11 +36,11 @@ class Peer {
   void ShutdownSending();
 
  private:
-  Peer(UniqueFd fd, bool socket) : fd_(std::move(fd)), socket_(socket) {}
+  Peer(UniqueSocket fd, bool socket) : fd_(std::move(fd)), socket_(socket) {}
   // Appends what arrives before deadline; false on end of stream or time-out.
   bool Fill(std::chrono::steady_clock::time_point deadline);
 
-  UniqueFd fd_;
+  UniqueSocket fd_;
   bool socket_;
   std::string buffered_;
 };

@@ -1,9 +1,9 @@
-#include "sim/pty_link.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "sim/pty_link.h"
 
 namespace tickwell::sim {
 

@@ -1,11 +1,11 @@
-#include "sim/pty.h"
-
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "sim/pty.h"
 
 namespace tickwell::sim {
 

@@ -1,0 +1,72 @@
+// What the serving loop does with its sockets, and on Linux with the pty's master: owning,
+// polling, accepting, reading and writing, over POSIX descriptors or Winsock.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+#ifdef _WIN32
+#include "platform/unique_handle_win32.h"
+#else
+#include "platform/unique_fd.h"
+#endif
+
+namespace tickwell::sim {
+
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+using UniqueSocket = tickwell::UniqueSocket;
+inline constexpr NativeSocket kNoSocket = INVALID_SOCKET;
+#else
+using NativeSocket = int;  // a socket or the pty's master
+using UniqueSocket = UniqueFd;
+inline constexpr NativeSocket kNoSocket = -1;
+#endif
+
+// The cause of the last failed socket call on this thread.
+int LastSocketError();
+// The system's text for an errno, or on Windows for a system or socket error code.
+std::string ErrorText(int error);
+bool WouldBlock(int error);
+
+// A non-blocking socket, not inherited by programs the process starts.
+UniqueSocket OpenSocket(int family, int type, int protocol);
+
+struct PollEntry {
+  NativeSocket socket = kNoSocket;  // kNoSocket: left out of this wait
+  bool want_read = false;
+  bool want_write = false;
+  bool readable = false;  // also a hang-up or an error, which a read then finds
+  bool writable = false;
+};
+// Waits until an entry is ready or timeout_ms has passed (-1: no limit). An interrupted or failed
+// wait reports nothing ready.
+void Poll(std::vector<PollEntry>& entries, int timeout_ms);
+
+// Ends a Poll that watches its socket, from any thread.
+class Wakeup {
+ public:
+  int Open();  // 0 or the cause
+  NativeSocket socket() const { return read_.get(); }
+  void Signal();
+  void Drain();
+
+ private:
+  UniqueSocket read_;
+  UniqueSocket write_;  // on Windows the reading socket sends to itself
+};
+
+struct Accepted {
+  UniqueSocket socket{};            // non-blocking, each small write sent at once; empty when none
+  bool out_of_descriptors = false;  // the client stays in the backlog
+};
+Accepted Accept(NativeSocket listener);
+
+// Bytes moved, 0 at the end of the stream (reads), or -1 with the cause in LastSocketError().
+// stream is false for the pty's master, which is no socket.
+long ReadSome(NativeSocket from, bool stream, char* into, size_t size);
+long WriteSome(NativeSocket to, bool stream, const char* bytes, size_t size);
+
+}  // namespace tickwell::sim

@@ -1,0 +1,34 @@
+// What the tests expect of the system they run on: the codes it reports, and the process's CPU
+// time and open handles.
+#pragma once
+
+#include <cerrno>
+#include <string>
+
+namespace tickwell::test {
+
+#ifdef _WIN32
+// The in-process simulator has no pty on Windows; the USB tests there use a COM port of Wine's
+// prefix that a Linux simulator serves.
+inline constexpr bool kInProcessSerialPort = false;
+// What a COM number too large for an int saturates to: no port has it.
+inline const std::string kMissingSerialDevice = "\\\\.\\COM2147483647";
+// The values of <windows.h> and <winsock2.h>, which stay out of the dialog's tests.
+inline constexpr int kMissingSerialPortCode = 2;    // ERROR_FILE_NOT_FOUND
+inline constexpr int kAddressInUse = 10048;         // WSAEADDRINUSE
+inline constexpr int kAddressNotAvailable = 10049;  // WSAEADDRNOTAVAIL
+inline constexpr int kConnectionRefused = 10061;    // WSAECONNREFUSED
+#else
+inline constexpr bool kInProcessSerialPort = true;
+inline const std::string kMissingSerialDevice = "/dev/tickwell-no-such-port";
+inline constexpr int kMissingSerialPortCode = ENOENT;
+inline constexpr int kAddressInUse = EADDRINUSE;
+inline constexpr int kAddressNotAvailable = EADDRNOTAVAIL;
+inline constexpr int kConnectionRefused = ECONNREFUSED;
+#endif
+
+double ProcessCpuSeconds();
+// Descriptors, or on Windows handles, that the process holds.
+int OpenDescriptors();
+
+}  // namespace tickwell::test
