@@ -15,7 +15,8 @@ namespace tickwell::sim {
 
 const char kHelpText[] = R"(Usage: tickwell-sim [OPTION]...
 Plays a Tickwell gateway with I/O nodes behind it: answers the node commands over
-TCP and, when asked, over a pty, until SIGINT or SIGTERM.
+TCP and, when asked, over a pty (not on Windows), until Ctrl-C, SIGINT or
+SIGTERM.
 
   --listen HOST:PORT  listen for TCP clients there (default 127.0.0.1:10003);
                       port 0 takes a free port
@@ -65,7 +66,7 @@ or "Non-active" with every output off while its cycling is stopped. When the
 output is a terminal, the frame lines scroll above these lines, which stay at
 the bottom, and a UTF-8 terminal shows a filled square for on and an empty one
 for off; otherwise each new state of a node is one more line among the frames.
-Exit status: 0 after SIGINT or SIGTERM, 1 when it cannot listen or link the pty, 2 for bad
+Exit status: 0 after Ctrl-C, SIGINT or SIGTERM, 1 when it cannot listen or link the pty, 2 for bad
 options.
 )";
 
