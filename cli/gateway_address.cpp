@@ -1,0 +1,34 @@
+#include "cli/gateway_address.h"
+
+#include <optional>
+#include <string>
+
+#include "cli/decimal.h"
+
+namespace tickwell::cli {
+
+Parsed<LanEndpoint> ParseGatewayAddress(std::string_view text) {
+  const size_t colon = text.find(':');
+  LanEndpoint gateway{std::string(text.substr(0, colon)), kDefaultGatewayPort};
+  if (gateway.host.empty()) {
+    return Parsed<LanEndpoint>::Failure("\"" + std::string(text) + "\" has no host");
+  }
+  if (colon != std::string_view::npos) {
+    const std::optional<int64_t> port = WholeDecimal(text.substr(colon + 1));
+    if (!port || *port < 1 || *port > 65535) {
+      return Parsed<LanEndpoint>::Failure("\"" + std::string(text) +
+                                          "\": the port must be a number from 1 to 65535");
+    }
+    gateway.port = std::to_string(*port);
+  }
+  return {gateway, {}};
+}
+
+std::string GatewayName(const Endpoint& gateway) {
+  if (const auto* lan = std::get_if<LanEndpoint>(&gateway)) {
+    return lan->host + ":" + lan->port;
+  }
+  return std::get<SerialEndpoint>(gateway).device;
+}
+
+}  // namespace tickwell::cli
