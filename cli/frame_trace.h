@@ -17,7 +17,8 @@ std::string FrameText(std::string_view frame);
 // since the last frame was sent.
 class FrameTrace {
  public:
-  FrameTrace(Console& console, std::string gateway) : console_(console), gateway_(std::move(gateway)) {}
+  FrameTrace(Console& console, std::string gateway)
+      : console_(console), gateway_(std::move(gateway)) {}
 
   // The link's tap; sent frames on the sender's thread, received ones on the receive thread.
   void Frame(FrameDirection direction, std::string_view frame);

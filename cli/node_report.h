@@ -27,8 +27,8 @@ struct NodeSettings {
 struct NodeReport {
   std::string gateway;
   int node = 0;
-  std::string error;      // empty when the node is fine
-  bool answered = true;   // scan: false when the address stayed silent
+  std::string error;     // empty when the node is fine
+  bool answered = true;  // scan: false when the address stayed silent
   std::optional<NodeFacts> facts;
   std::optional<NodeSettings> settings;  // read, apply (as read back), start, stop (afterwards)
   std::optional<bool> was_running;       // start, stop

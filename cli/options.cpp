@@ -73,6 +73,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                                     "a LAN gateway, HOST or HOST:PORT (port 10003 when left out); "
                                     "repeat for more, worked on at the same time")
                          ->expected(1)
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                          ->type_name("HOST[:PORT]");
   CLI::Option* usb = app.add_option("--usb", usb_device,
                                     "the USB gateway's serial port, a device path such as "
@@ -80,8 +81,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                          ->type_name("DEVICE")
                          ->excludes(lan);
   lan->excludes(usb);
-  CLI::Option* node = app.add_option("--node", node_text, "the nodes to work on (see LIST)")
-                          ->type_name("LIST");
+  CLI::Option* node =
+      app.add_option("--node", node_text, "the nodes to work on (see LIST)")->type_name("LIST");
   app.add_flag("--json", options.json, "one JSON object per node, one line each");
   app.add_flag("--verbose", options.verbose,
                "every frame sent and received, with the time of each exchange, on standard "
@@ -116,6 +117,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   } catch (const CLI::CallForVersion&) {
     return {.options = {}, .run = false, .exit_status = kExitFine, .text = VersionText() + "\n"};
   } catch (const CLI::ParseError& error) {
+    // A mistyped command is left over as an argument, and CLI11 only misses the command.
+    const std::vector<std::string> left = app.remaining();
+    if (app.get_subcommands().empty() && !left.empty()) {
+      return UsageError("unknown command \"" + left.front() + "\"");
+    }
     return UsageError(error.what());
   }
 

@@ -59,9 +59,8 @@ std::string PlainHeader(Command command, size_t gateway_width) {
 }
 
 std::string PlainLine(Command command, const NodeReport& report, size_t gateway_width) {
-  std::string line =
-      Padded(report.gateway, gateway_width) + "  " + RightAligned(std::to_string(report.node), 4) +
-      "  ";
+  std::string line = Padded(report.gateway, gateway_width) + "  " +
+                     RightAligned(std::to_string(report.node), 4) + "  ";
   if (!report.fine()) {
     return line + "failed: " + report.error;
   }

@@ -8,7 +8,7 @@
 namespace tickwell::cli {
 namespace {
 
-constexpr char kWordForm[] = "is not DOn=on:ON:OFF or DOn=off:ON:OFF with n from 1 to 5";
+constexpr char kWordForm[] = "not DOn=on:ON:OFF or DOn=off:ON:OFF with n from 1 to 5";
 
 }  // namespace
 
@@ -16,7 +16,7 @@ Parsed<SettingsChange> ParseSettingsWords(const std::vector<std::string>& words)
   SettingsChange change;
   for (const std::string& word : words) {
     const auto refuse = [&word](const std::string& why) {
-      return Parsed<SettingsChange>::Failure("\"" + word + "\" " + why);
+      return Parsed<SettingsChange>::Failure("\"" + word + "\": " + why);
     };
     const std::string_view text = word;
     const size_t equals = text.find('=');
@@ -34,7 +34,8 @@ Parsed<SettingsChange> ParseSettingsWords(const std::vector<std::string>& words)
     }
     const std::string_view state = value.substr(0, first);
     // A number out of range is refused apart, with the dialog's text.
-    const std::optional<int64_t> on_time = WholeDecimal(value.substr(first + 1, second - first - 1));
+    const std::optional<int64_t> on_time =
+        WholeDecimal(value.substr(first + 1, second - first - 1));
     const std::optional<int64_t> off_time = WholeDecimal(value.substr(second + 1));
     if ((state != "on" && state != "off") || !on_time || !off_time) {
       return refuse(kWordForm);
@@ -44,10 +45,10 @@ Parsed<SettingsChange> ParseSettingsWords(const std::vector<std::string>& words)
     }
     const int channel = name[2] - '1';
     if (change[channel]) {
-      return refuse("names DO" + std::to_string(channel + 1) + " a second time");
+      return refuse("DO" + std::to_string(channel + 1) + " is named a second time");
     }
-    change[channel] = OutputSetting{state == "on", static_cast<int>(*on_time),
-                                    static_cast<int>(*off_time)};
+    change[channel] =
+        OutputSetting{state == "on", static_cast<int>(*on_time), static_cast<int>(*off_time)};
   }
   return {change, {}};
 }
