@@ -19,15 +19,18 @@ namespace {
 bool RunOnGateway(const Endpoint& gateway, const Options& options, Console& console,
                   const std::function<void(NodeReport&)>& report_node) {
   const std::string name = GatewayName(gateway);
-  FrameTrace trace(console, name);  // outlives the link that calls it
+  // Both outlive the link that calls them.
+  FrameTrace trace(console, name);
+  ReplySource replies;
   Timing timing;
   timing.exchange_budget = options.exchange_budget;
   GatewayLink link(timing);
-  if (options.verbose) {
-    link.SetFrameTap([&trace](FrameDirection direction, std::string_view frame) {
+  link.SetFrameTap([&](FrameDirection direction, std::string_view frame) {
+    replies.Frame(direction, frame);
+    if (options.verbose) {
       trace.Frame(direction, frame);
-    });
-  }
+    }
+  });
   Session session(link, [] {});
   bool fine = true;
   if (const int cause = session.Open(gateway); cause != 0) {
@@ -41,7 +44,7 @@ bool RunOnGateway(const Endpoint& gateway, const Options& options, Console& cons
     return false;
   }
   for (const int node : options.nodes) {
-    NodeReport report = RunNodeCommand(session, node, options.command, options.settings);
+    NodeReport report = RunNodeCommand(session, replies, node, options.command, options.settings);
     report.gateway = name;
     fine = fine && report.fine();
     report_node(report);

@@ -6,6 +6,23 @@
 namespace tickwell::cli {
 namespace {
 
+// A late reply of another node is taken for this node's by the exchange; this node is asked
+// again, as often as such replies come in between.
+constexpr int kAskingsPastLateReplies = 4;
+
+// "MD" until the reply that ends the exchange is this node's own.
+int Identify(Session& session, const ReplySource& replies, int node) {
+  for (int asked = 1;; ++asked) {
+    const int cause = workflow::Identify(session);
+    if (cause != 0 || replies.model_reply_node() == node) {
+      return cause;
+    }
+    if (asked == kAskingsPastLateReplies) {
+      return kLinkTimeout;  // its own reply has not come within the budget
+    }
+  }
+}
+
 NodeFacts Facts(Session& session) {
   const NodeIdentity& identity = session.identity();
   return {.model_name = ModelDisplayName(identity.model_code, identity.extended_model_code),
@@ -25,8 +42,8 @@ NodeSettings Settings(NodeMirror& mirror) {
 }
 
 // Identify and read, as the dialog's connect does; false with the report's error set.
-bool Connect(Session& session, NodeReport& report) {
-  if (const int cause = workflow::Identify(session); cause != 0) {
+bool Connect(Session& session, const ReplySource& replies, NodeReport& report) {
+  if (const int cause = Identify(session, replies, report.node); cause != 0) {
     report.error = FormatLinkError(cause);
     return false;
   }
@@ -101,13 +118,13 @@ void StartStop(Session& session, bool start, NodeReport& report) {
 
 }  // namespace
 
-NodeReport RunNodeCommand(Session& session, int node, Command command,
+NodeReport RunNodeCommand(Session& session, const ReplySource& replies, int node, Command command,
                           const SettingsChange& settings) {
   NodeReport report;
   report.node = node;
   session.SetNode(node);
   if (command == Command::kIdentify || command == Command::kScan) {
-    if (const int cause = workflow::Identify(session); cause == 0) {
+    if (const int cause = Identify(session, replies, node); cause == 0) {
       report.facts = Facts(session);
     } else if (command == Command::kScan && cause == kLinkTimeout) {
       report.answered = false;
@@ -116,7 +133,7 @@ NodeReport RunNodeCommand(Session& session, int node, Command command,
     }
     return report;
   }
-  if (!Connect(session, report)) {
+  if (!Connect(session, replies, report)) {
     return report;
   }
   switch (command) {

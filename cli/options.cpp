@@ -92,21 +92,31 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       ->type_name("MS")
       ->check(CLI::Range(1, 3600000));
 
-  const std::pair<const char*, const char*> commands[] = {
-      {"identify", "model name, model code, extended code, ID and number of outputs"},
-      {"read", "running state and, per output, enabled flag, ON and OFF time (100 ms units)"},
-      {"apply", "write enable flags and times, then read them back and compare"},
-      {"start", "start the automatic cycling"},
-      {"stop", "stop the automatic cycling"},
-      {"scan", "which addresses of LIST answer, with their model and ID"},
-      {"ports", "the serial ports as the dialog lists them, the preferred one marked with *"},
+  const struct {
+    Command command;
+    const char* name;
+    const char* help;
+  } commands[] = {
+      {Command::kIdentify, "identify",
+       "model name, model code, extended code, ID and number of outputs"},
+      {Command::kRead, "read",
+       "running state and, per output, enabled flag, ON and OFF time (100 ms units)"},
+      {Command::kApply, "apply", "write enable flags and times, then read them back and compare"},
+      {Command::kStart, "start", "start the automatic cycling"},
+      {Command::kStop, "stop", "stop the automatic cycling"},
+      {Command::kScan, "scan", "which addresses of LIST answer, with their model and ID"},
+      {Command::kPorts, "ports",
+       "the serial ports as the dialog lists them, the preferred one marked with *"},
   };
-  std::vector<CLI::App*> subcommands;
-  for (const auto& [name, help] : commands) {
-    subcommands.push_back(app.add_subcommand(name, help));
+  std::vector<std::pair<Command, CLI::App*>> subcommands;
+  CLI::App* apply = nullptr;
+  for (const auto& c : commands) {
+    subcommands.emplace_back(c.command, app.add_subcommand(c.name, c.help));
+    if (c.command == Command::kApply) {
+      apply = subcommands.back().second;
+    }
   }
-  subcommands[2]
-      ->add_option("SETTINGS", words, "DOn=on:ON:OFF or DOn=off:ON:OFF, one word per output")
+  apply->add_option("SETTINGS", words, "DOn=on:ON:OFF or DOn=off:ON:OFF, one word per output")
       ->required();
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -125,9 +135,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return UsageError(error.what());
   }
 
-  for (size_t i = 0; i < subcommands.size(); ++i) {
-    if (subcommands[i]->parsed()) {
-      options.command = static_cast<Command>(i);
+  for (const auto& [command, subcommand] : subcommands) {
+    if (subcommand->parsed()) {
+      options.command = command;
     }
   }
   if (options.command == Command::kPorts) {

@@ -168,6 +168,18 @@ TEST(CliProgram, ScanReportsTheAnsweringAddressesWithTheShortBudget) {
   EXPECT_LT(took, 6s);
 }
 
+TEST(CliProgram, ALateReplyDoesNotAnswerForTheNextNode) {
+  Gateway gateway;
+  // Node 1 answers after its budget, while silent node 3 is being asked.
+  gateway.sim().SetReplyDelay(1, 300ms);
+  const CliRun run = Cli(gateway, {"--node", "1:3", "--timeout", "200", "scan"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  EXPECT_NE(lines[1].find("    2  KX-108"), std::string::npos) << run.out;
+  EXPECT_EQ(lines[2], "1 of 3 addresses answered");
+}
+
 TEST(CliProgram, JsonLinesParseBack) {
   Gateway gateway;
   const CliRun run = Cli(gateway, {"--node", "2,3,1", "--timeout", "300", "--json", "read"});
