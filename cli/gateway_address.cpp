@@ -11,13 +11,13 @@ Parsed<LanEndpoint> ParseGatewayAddress(std::string_view text) {
   const size_t colon = text.find(':');
   LanEndpoint gateway{std::string(text.substr(0, colon)), kDefaultGatewayPort};
   if (gateway.host.empty()) {
-    return Parsed<LanEndpoint>::Failure("\"" + std::string(text) + "\" has no host");
+    return Parsed<LanEndpoint>::Failure(Quoted(text) + " has no host");
   }
   if (colon != std::string_view::npos) {
     const std::optional<int64_t> port = WholeDecimal(text.substr(colon + 1));
     if (!port || *port < 1 || *port > 65535) {
-      return Parsed<LanEndpoint>::Failure("\"" + std::string(text) +
-                                          "\": the port must be a number from 1 to 65535");
+      return Parsed<LanEndpoint>::Failure(Quoted(text) +
+                                          ": the port must be a number from 1 to 65535");
     }
     gateway.port = std::to_string(*port);
   }

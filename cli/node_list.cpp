@@ -33,13 +33,13 @@ Parsed<std::vector<int>> ParseNodeList(std::string_view text) {
     const std::optional<int> last =
         colon == std::string_view::npos ? first : Address(item.substr(colon + 1));
     if (!first || !last) {
-      return Parsed<std::vector<int>>::Failure(
-          "\"" + std::string(item) + "\" is not a node address from 0 to " +
-          std::to_string(kMaxNode) + " nor a range FIRST:LAST of them");
+      return Parsed<std::vector<int>>::Failure(Quoted(item) + " is not a node address from 0 to " +
+                                               std::to_string(kMaxNode) +
+                                               " nor a range FIRST:LAST of them");
     }
     if (*first > *last) {
-      return Parsed<std::vector<int>>::Failure("the range \"" + std::string(item) +
-                                               "\" ends before it starts");
+      return Parsed<std::vector<int>>::Failure("the range " + Quoted(item) +
+                                               " ends before it starts");
     }
     for (int node = *first; node <= *last; ++node) {
       nodes.push_back(node);

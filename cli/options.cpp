@@ -130,7 +130,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     // A mistyped command is left over as an argument, and CLI11 only misses the command.
     const std::vector<std::string> left = app.remaining();
     if (app.get_subcommands().empty() && !left.empty()) {
-      return UsageError("unknown command \"" + left.front() + "\"");
+      return UsageError("unknown command " + Quoted(left.front()));
     }
     return UsageError(error.what());
   }

@@ -26,7 +26,10 @@ const char* StateText(bool running) {
 std::string Words(const NodeSettings& settings) {
   std::string words;
   for (size_t k = 0; k < settings.outputs.size(); ++k) {
-    words += (k == 0 ? "" : " ") + SettingWord(static_cast<int>(k), settings.outputs[k]);
+    if (k != 0) {
+      words.push_back(' ');
+    }
+    words += SettingWord(static_cast<int>(k), settings.outputs[k]);
   }
   return words;
 }

@@ -16,7 +16,7 @@ Parsed<SettingsChange> ParseSettingsWords(const std::vector<std::string>& words)
   SettingsChange change;
   for (const std::string& word : words) {
     const auto refuse = [&word](const std::string& why) {
-      return Parsed<SettingsChange>::Failure("\"" + word + "\": " + why);
+      return Parsed<SettingsChange>::Failure(Quoted(word) + ": " + why);
     };
     const std::string_view text = word;
     const size_t equals = text.find('=');
