@@ -225,7 +225,7 @@ TEST(CliProgram, UsageErrorsSendNothing) {
   EXPECT_NE(Cli(gateway, {"--node", "1", "apply", "DO1=on:0:5"})
                 .err.find("\"DO1=on:0:5\": 1-255の範囲で設定してください。"),
             std::string::npos);
-  // A connection would have been seen: the simulator answers the first frame of any.
+  // The first frame of any command would have reached the simulator by now.
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(gateway.sim().Received().empty());
 }
