@@ -22,6 +22,21 @@ std::string FrameText(std::string_view frame) {
   return text + "  [" + hex + "]";
 }
 
+namespace {
+
+std::string Milliseconds(std::chrono::steady_clock::duration took) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f ms",
+                std::chrono::duration<double, std::milli>(took).count());
+  return text;
+}
+
+}  // namespace
+
+void FrameTrace::NodeDone(int node, std::chrono::steady_clock::duration took) {
+  console_.Err(gateway_ + " node " + std::to_string(node) + " done in " + Milliseconds(took));
+}
+
 void FrameTrace::Frame(FrameDirection direction, std::string_view frame) {
   std::string line = gateway_;
   {
@@ -31,10 +46,7 @@ void FrameTrace::Frame(FrameDirection direction, std::string_view frame) {
       sent_at_ = now;
       line += " tx " + FrameText(frame);
     } else {
-      char took[32];
-      std::snprintf(took, sizeof took, "  %.3f ms",
-                    std::chrono::duration<double, std::milli>(now - sent_at_).count());
-      line += " rx " + FrameText(frame) + took;
+      line += " rx " + FrameText(frame) + "  " + Milliseconds(now - sent_at_);
     }
   }
   console_.Err(line);

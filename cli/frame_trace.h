@@ -22,6 +22,8 @@ class FrameTrace {
 
   // The link's tap; sent frames on the sender's thread, received ones on the receive thread.
   void Frame(FrameDirection direction, std::string_view frame);
+  // A node's whole work, timed-out exchanges included.
+  void NodeDone(int node, std::chrono::steady_clock::duration took);
 
  private:
   using Clock = std::chrono::steady_clock;

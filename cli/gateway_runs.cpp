@@ -1,6 +1,7 @@
 #include "cli/gateway_runs.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -44,7 +45,11 @@ bool RunOnGateway(const Endpoint& gateway, const Options& options, Console& cons
     return false;
   }
   for (const int node : options.nodes) {
+    const auto start = std::chrono::steady_clock::now();
     NodeReport report = RunNodeCommand(session, replies, node, options.command, options.settings);
+    if (options.verbose) {
+      trace.NodeDone(node, std::chrono::steady_clock::now() - start);
+    }
     report.gateway = name;
     fine = fine && report.fine();
     report_node(report);

@@ -36,7 +36,8 @@ reports the addresses that answer.
 Output: a table for people; with --json one JSON object per node, one line
 each. read prints the outputs as SETTINGS words. With --verbose, every frame
 sent ("tx") and received ("rx") goes to standard error as text and hex, each
-reply with the time since its command was sent.
+reply with the time since its command was sent, and the time of each node's
+whole work, exchanges that timed out included.
 
 Exit status: 0 every node fine (for scan: every gateway could be asked, whether
 or not an address answered), 1 some node failed (link, exchange, refused model,

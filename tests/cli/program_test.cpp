@@ -250,7 +250,7 @@ TEST(CliProgram, VerboseTracesEveryFrameWithItsTime) {
   // ID 9 is the byte 0x2F - 9 = '&', model 8 the byte '('.
   EXPECT_NE(run.err.find(name + " rx 02md&(\\xC8  [30 32 6D 64 26 28 C8]  "), std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find(" ms\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" ms\n" + name + " node 2 done in "), std::string::npos) << run.err;
   EXPECT_EQ(run.out.find(" tx "), std::string::npos);
 }
 
