@@ -24,6 +24,13 @@ Parsed<LanEndpoint> ParseGatewayAddress(std::string_view text) {
   return {gateway, {}};
 }
 
+SerialEndpoint SerialGateway(std::string_view device) {
+  const bool com = device.size() > 3 &&
+                   (device.substr(0, 3) == "COM" || device.substr(0, 3) == "com") &&
+                   device.find_first_not_of("0123456789", 3) == std::string_view::npos;
+  return {com ? std::string("\\\\.\\COM").append(device.substr(3)) : std::string(device)};
+}
+
 std::string GatewayName(const Endpoint& gateway) {
   if (const auto* lan = std::get_if<LanEndpoint>(&gateway)) {
     return lan->host + ":" + lan->port;

@@ -1,6 +1,7 @@
 // tickwell-cli: the node workflows from a shell.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 #include "cli/port_list.h"
 #include "cli/report_format.h"
 #include "platform/socket_startup.h"
-#include "platform/udev_device_source.h"
+#include "platform/system_device_source.h"
 
 namespace tickwell::cli {
 namespace {
@@ -19,8 +20,8 @@ namespace {
 constexpr char kProgram[] = "tickwell-cli";
 
 int ListPorts(const Options& options, Console& console) {
-  UdevDeviceSource devices;
-  const std::vector<std::string> lines = PortLines(devices, options.json);
+  const std::unique_ptr<tickwell::DeviceSource> devices = tickwell::SystemDeviceSource();
+  const std::vector<std::string> lines = PortLines(*devices, options.json);
   for (const std::string& line : lines) {
     console.Out(line);
   }

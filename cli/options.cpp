@@ -77,8 +77,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                          ->type_name("HOST[:PORT]");
   CLI::Option* usb = app.add_option("--usb", usb_device,
-                                    "the USB gateway's serial port, a device path such as "
-                                    "/dev/ttyUSB0")
+                                    "the USB gateway's serial port: a device path such as "
+                                    "/dev/ttyUSB0, or COMn on Windows")
                          ->type_name("DEVICE")
                          ->excludes(lan);
   lan->excludes(usb);
@@ -162,7 +162,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (usb_device.empty()) {
       return UsageError("--usb needs a device");
     }
-    options.gateways.emplace_back(SerialEndpoint{usb_device});
+    options.gateways.emplace_back(SerialGateway(usb_device));
   }
   Parsed<std::vector<int>> nodes = ParseNodeList(node_text);
   if (!nodes.ok()) {

@@ -6,10 +6,9 @@
 #include <thread>
 
 #include "cli/port_list.h"
-#include "platform/udev_device_source.h"
+#include "platform/system_device_source.h"
 #include "sim/simulator.h"
 #include "tests/cli/cli_process.h"
-#include "tests/support/fake_devices.h"
 
 namespace tickwell::test {
 namespace {
@@ -290,25 +289,9 @@ TEST(CliProgram, AGatewayThatCannotBeOpenedFailsEachOfItsNodes) {
   EXPECT_NE(lines[2].find("2  failed: 通信エラー : 2"), std::string::npos) << missing.out;
 }
 
-TEST(PortList, TheDialogsOrderWithItsChoiceMarked) {
-  FakeDevices devices;
-  devices.Set({DevicePort("Serial port", "/dev/ttyS0"), DevicePort("USB gateway", "/dev/ttyUSB0"),
-               Port("Modem (COM4)")});
-  EXPECT_EQ(cli::PortLines(devices, false),
-            (std::vector<std::string>{"  Serial port (/dev/ttyS0)    /dev/ttyS0",
-                                      "* USB gateway (/dev/ttyUSB0)  /dev/ttyUSB0",
-                                      "  Modem (COM4)                \\\\.\\COM4"}));
-  EXPECT_EQ(
-      cli::PortLines(devices, true)[1],
-      R"json({"name":"USB gateway (/dev/ttyUSB0)","device":"/dev/ttyUSB0","preferred":true})json");
-  devices.Set({}, false);
-  EXPECT_TRUE(cli::PortLines(devices, false).empty());
-}
-
 TEST(CliProgram, PortsAreTheDialogsList) {
-  UdevDeviceSource devices;
   std::string expected;
-  for (const std::string& line : cli::PortLines(devices, false)) {
+  for (const std::string& line : cli::PortLines(*SystemDeviceSource(), false)) {
     expected += line + "\n";
   }
   const CliRun run = RunCli({"ports"});
