@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/fleet_bench.h"
 #include "bench/flood_server.h"
 #include "protocol/commands.h"
 #include "protocol/model_tables.h"
@@ -120,7 +121,7 @@ bool Flood(size_t megabytes) {
   return delivered.load() == frames;
 }
 
-int Run(int exchanges, int sequences, size_t flood_megabytes) {
+int Run(int exchanges, int sequences, size_t flood_megabytes, int fleet_nodes) {
   sim::SimulatorOptions options;
   options.listen_port = 0;
   Bench bench(options);
@@ -162,7 +163,7 @@ int Run(int exchanges, int sequences, size_t flood_megabytes) {
 
   std::printf("%-28s %.3f ms CPU per second = %.4f %% of a core\n", "idle open link",
               idle_cpu / idle_seconds * 1000.0, idle_cpu / idle_seconds * 100.0);
-  return Flood(flood_megabytes) ? 0 : 1;
+  return Flood(flood_megabytes) && bench::RunFleet(fleet_nodes) ? 0 : 1;
 }
 
 }  // namespace
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
   int exchanges = 100;
   int sequences = 5;
   int flood_megabytes = 50;
+  int fleet_nodes = 32;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--exchanges") == 0 && i + 1 < argc) {
       exchanges = std::atoi(argv[++i]);
@@ -179,15 +181,19 @@ int main(int argc, char** argv) {
       sequences = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--flood-mb") == 0 && i + 1 < argc) {
       flood_megabytes = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--fleet-nodes") == 0 && i + 1 < argc) {
+      fleet_nodes = std::atoi(argv[++i]);
     } else {
       std::fprintf(stderr,
-                   "usage: tickwell-bench [--exchanges N] [--sequences N] [--flood-mb N]\n");
+                   "usage: tickwell-bench [--exchanges N] [--sequences N] [--flood-mb N] "
+                   "[--fleet-nodes N]\n");
       return 2;
     }
   }
-  if (exchanges < 1 || sequences < 1 || flood_megabytes < 1) {
-    std::fprintf(stderr, "tickwell-bench: counts must be at least 1\n");
+  if (exchanges < 1 || sequences < 1 || flood_megabytes < 1 || fleet_nodes < 1 ||
+      fleet_nodes > 254) {
+    std::fprintf(stderr, "tickwell-bench: counts must be at least 1, --fleet-nodes at most 254\n");
     return 2;
   }
-  return tickwell::Run(exchanges, sequences, static_cast<size_t>(flood_megabytes));
+  return tickwell::Run(exchanges, sequences, static_cast<size_t>(flood_megabytes), fleet_nodes);
 }

@@ -36,6 +36,12 @@ void GatewayLink::SetSerialDevice(std::string device) {
   serial_device_ = std::move(device);
 }
 
+void GatewayLink::SetFrameTap(FrameTap tap) {
+  receive_path_.SetFrameTap(tap);
+  std::lock_guard lock(transport_mutex_);
+  send_tap_ = std::move(tap);
+}
+
 int GatewayLink::OpenLink() {
   std::lock_guard lock(settings_mutex_);
   error_.store(0);
@@ -119,6 +125,10 @@ int GatewayLink::SendFrame(std::string_view command_text) {
     return kLinkNotRunning;
   }
   error_.store(0);
+  // Before the write, so that the frame is seen before its reply.
+  if (send_tap_) {
+    send_tap_(FrameDirection::kSent, frame);
+  }
   const int cause = transport_->Write(frame);
   if (cause != 0) {
     error_.store(cause);

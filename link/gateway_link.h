@@ -43,6 +43,8 @@ class GatewayLink {
   // and will not be called.
   void SetHandler(ResponseHandler handler) { receive_path_.SetHandler(std::move(handler)); }
   void ClearHandler() { receive_path_.ClearHandler(); }
+  // Replaces the tap; once it has returned, the previous one is not running.
+  void SetFrameTap(FrameTap tap);
 
   // Each returns 0 or the cause of its own failure, which is also left in error().
   int OpenLink();
@@ -82,6 +84,7 @@ class GatewayLink {
 
   std::mutex transport_mutex_;  // senders against the close
   std::unique_ptr<Transport> transport_;
+  FrameTap send_tap_;  // under transport_mutex_
   std::thread receiver_;
   std::array<uint8_t, 4096> received_{};  // receive thread only
 };

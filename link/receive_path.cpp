@@ -22,6 +22,11 @@ void ReceivePath::ClearHandler() {
   handler_ = nullptr;
 }
 
+void ReceivePath::SetFrameTap(FrameTap tap) {
+  std::lock_guard lock(handler_mutex_);
+  tap_ = std::move(tap);
+}
+
 int ReceivePath::Feed(std::span<const uint8_t> bytes) {
   int cause = 0;
   for (const uint8_t byte : bytes) {
@@ -43,6 +48,13 @@ int ReceivePath::Feed(std::span<const uint8_t> bytes) {
 void ReceivePath::Dispatch() {
   uint8_t* frame = assembler_.frame();
   const int count = assembler_.count();
+  {
+    std::lock_guard lock(handler_mutex_);
+    if (tap_) {
+      tap_(FrameDirection::kReceived,
+           std::string_view(reinterpret_cast<const char*>(frame), static_cast<size_t>(count)));
+    }
+  }
   if (count >= 4 && std::memcmp(frame, kGatewayStatusPrefix, 4) == 0) {
     // A status frame without a status byte reads its own end byte, cleared to 0 first.
     frame[count - 1] = 0;

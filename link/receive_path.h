@@ -8,6 +8,7 @@
 
 #include "link/event_count.h"
 #include "link/frame_assembler.h"
+#include "link/frame_tap.h"
 
 namespace tickwell {
 
@@ -28,6 +29,8 @@ class ReceivePath {
   // Once ClearHandler has returned, the handler is not running and will not be called.
   void SetHandler(ResponseHandler handler);
   void ClearHandler();
+  // Once it has returned, the previous tap is not running and will not be called.
+  void SetFrameTap(FrameTap tap);
 
   // Returns 0, or kLinkBufferError when a frame reached the buffer's size without its end byte.
   int Feed(std::span<const uint8_t> bytes);
@@ -48,6 +51,7 @@ class ReceivePath {
 
   std::mutex handler_mutex_;
   ResponseHandler handler_;
+  FrameTap tap_;
 };
 
 }  // namespace tickwell

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/system_device_source.h"
+
 namespace tickwell {
 namespace {
 
@@ -139,6 +141,10 @@ void UdevDeviceSource::Watch(ChangeHandler on_change, int stop_fd) {
       on_change();
     }
   }
+}
+
+std::unique_ptr<DeviceSource> SystemDeviceSource() {
+  return std::make_unique<UdevDeviceSource>();
 }
 
 }  // namespace tickwell

@@ -6,7 +6,7 @@ set -eu
 
 packages="cmake g++ make pkg-config libgtest-dev libudev-dev libwxgtk3.2-dev libgtk-3-dev
   fonts-ipafont-gothic xvfb xauth xdotool imagemagick dbus at-spi2-core python3 python3-gi
-  gir1.2-atspi-2.0 python3-xlib strace gdb
+  gir1.2-atspi-2.0 python3-xlib strace gdb libcli11-dev nlohmann-json3-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest"
 fuzz_packages="clang libclang-rt-dev"
 if [ "${1:-}" = fuzz ]; then

@@ -1,7 +1,7 @@
 #include "ui/tickwell_dlg.h"
 
-#include "protocol/commands.h"
 #include "protocol/model_tables.h"
+#include "protocol/node_workflow.h"
 #include "ui/control_ids.h"
 #include "ui/control_table.h"
 #include "ui/kit/data_exchange.h"
@@ -10,8 +10,6 @@
 namespace tickwell {
 namespace {
 
-constexpr int kMinTime = 1;
-constexpr int kMaxTime = 255;
 constexpr int kBusyInterval = 2;
 constexpr int kAddressLimit = 64;
 constexpr int kPortLimit = 5;
@@ -277,7 +275,7 @@ void CTickwellDlg::ConnectWorker() {
 }
 
 bool CTickwellDlg::IdentifyNode() {
-  if (const int cause = session_.SendCommand(command::AskModel()); cause != 0) {
+  if (const int cause = workflow::Identify(session_); cause != 0) {
     session_.Close();
     if (cause != kLinkAborted) {
       MessageBox(FormatLinkError(cause));
@@ -288,10 +286,9 @@ bool CTickwellDlg::IdentifyNode() {
   const std::string label = ModelDisplayName(identity.model_code, identity.extended_model_code) +
                             "     ID : " + std::to_string(identity.node_id);
   Run([this, label] { model_label_.SetWindowText(label); });
-  session_.mirror().output_count = OutputCountForModel(identity.model_code);
   if (session_.mirror().output_count == 0) {
     session_.Close();
-    MessageBox("自動ONOFF機能に対応していないモデルです。");
+    MessageBox(workflow::kNoOutputsText);
     return false;
   }
   std::string error_text;
@@ -308,14 +305,7 @@ bool CTickwellDlg::IdentifyNode() {
 bool CTickwellDlg::ReadSettings(std::string& error_text) {
   Run([this] { ShowBusy(); });
   const int outputs = session_.mirror().output_count;
-  int cause = session_.SendCommand(command::AskRunning());
-  if (cause == 0) {
-    cause = session_.SendCommand(command::AskEnableBits());
-  }
-  for (int channel = 0; cause == 0 && channel < outputs; ++channel) {
-    cause = session_.SendCommand(command::AskTimes(channel));
-  }
-  if (cause != 0) {
+  if (const int cause = workflow::ReadSettings(session_); cause != 0) {
     Run([this] { HideBusy(); });
     error_text = cause == kLinkAborted ? "" : FormatLinkError(cause);
     return false;
@@ -386,27 +376,18 @@ void CTickwellDlg::ApplySettings() {
   if (!rows) {
     return;
   }
-  int bits = 0;
   for (int k = 0; k < outputs; ++k) {
     ChannelSettings& settings = session_.mirror().channels[k];
     settings.enabled = (*rows)[k].checked ? 1 : 0;
     settings.on_time = static_cast<int>((*rows)[k].on_time);
     settings.off_time = static_cast<int>((*rows)[k].off_time);
-    if (settings.on_time < kMinTime || settings.on_time > kMaxTime ||
-        settings.off_time < kMinTime || settings.off_time > kMaxTime) {
-      MessageBox("1-255の範囲で設定してください。");
+    if (!workflow::TimeInRange(settings.on_time) || !workflow::TimeInRange(settings.off_time)) {
+      MessageBox(workflow::kTimeRangeText);
       return;
-    }
-    if (settings.enabled == 1) {
-      bits |= 1 << k;
     }
   }
   Run([this] { ShowBusy(); });
-  int cause = session_.SendCommand(command::SetEnableBits(bits));
-  for (int k = 0; cause == 0 && k < outputs; ++k) {
-    cause = session_.SendCommand(command::SetTimes(k, session_.mirror().channels[k].on_time,
-                                                   session_.mirror().channels[k].off_time));
-  }
+  const int cause = workflow::WriteSettings(session_);
   Run([this] { HideBusy(); });
   MessageBox(cause == 0 ? "設定を反映しました。" : FormatLinkError(cause));
 }
@@ -414,12 +395,11 @@ void CTickwellDlg::ApplySettings() {
 void CTickwellDlg::OnStartStop() {
   const bool start = session_.mirror().active == 0;
   // The wait runs on the UI thread, which does not respond meanwhile.
-  if (const int cause = session_.SendCommand(command::SetRunning(start)); cause != 0) {
+  if (const int cause = workflow::SetRunning(session_, start); cause != 0) {
     HideBusy();
     MessageBox(FormatLinkError(cause));
     return;
   }
-  session_.mirror().active = start ? 1 : 0;
   UpdateControls();
 }
 

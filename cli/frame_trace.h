@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "cli/console.h"
+#include "link/frame_tap.h"
+
+namespace tickwell::cli {
+
+// A frame as text, visible ASCII as it is and other bytes as \xNN, then its bytes in hex.
+std::string FrameText(std::string_view frame);
+
+// The --verbose trace of one gateway's link: each frame, and with each received one the time
+// since the last frame was sent.
+class FrameTrace {
+ public:
+  FrameTrace(Console& console, std::string gateway)
+      : console_(console), gateway_(std::move(gateway)) {}
+
+  // The link's tap; sent frames on the sender's thread, received ones on the receive thread.
+  void Frame(FrameDirection direction, std::string_view frame);
+  // A node's whole work, timed-out exchanges included.
+  void NodeDone(int node, std::chrono::steady_clock::duration took);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  Console& console_;
+  const std::string gateway_;
+  std::mutex mutex_;
+  Clock::time_point sent_at_;  // under mutex_
+};
+
+}  // namespace tickwell::cli

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string_view>
+
+#include "cli/parsed.h"
+#include "protocol/session.h"
+
+namespace tickwell::cli {
+
+inline constexpr char kDefaultGatewayPort[] = "10003";
+
+// "HOST" or "HOST:PORT", PORT from 1 to 65535 and 10003 when left out.
+Parsed<LanEndpoint> ParseGatewayAddress(std::string_view text);
+
+// The --usb device: a device path as it is; "COMn" (any case) is the Windows port \\.\COMn, as
+// the dialog opens it.
+SerialEndpoint SerialGateway(std::string_view device);
+
+// How reports name a gateway: "HOST:PORT", or the serial device.
+std::string GatewayName(const Endpoint& gateway);
+
+}  // namespace tickwell::cli

@@ -1,0 +1,186 @@
+#include "cli/options.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <optional>
+
+#include "cli/gateway_address.h"
+#include "cli/node_list.h"
+#include "platform/version_info.h"
+
+namespace tickwell::cli {
+namespace {
+
+constexpr char kDescription[] =
+    "Sets up and runs the ON/OFF cycling of the digital outputs DO1 to DO5 of I/O nodes behind "
+    "a gateway, over the LAN (TCP) or over USB (the gateway's serial port), one node after "
+    "another; several LAN gateways are worked on at the same time.";
+
+constexpr char kFooter[] = R"(LIST: node addresses 0 to 254 and ranges of them, separated by commas:
+  5   1,2,7   10:20   1,4:6,30
+  Each node is worked on in turn and reported on its own line; a failing node
+  does not stop the others.
+
+SETTINGS (apply): one word per output, DOn=on:ON:OFF or DOn=off:ON:OFF, with the
+  ON and OFF times in units of 100 ms, 1 to 255, for example
+  "DO1=on:10:20 DO3=off:5:5". Outputs not named keep what the node has: apply
+  reads the node first, writes the enable flags and every output's times, reads
+  them back and compares.
+
+Commands work as the dialog does: identify asks the model (MD); read, apply,
+start and stop first identify the node and read its settings (MD, OJ, OH, OI
+per output) and refuse a model without outputs; scan asks each address of LIST
+for its model with a short budget (200 ms unless --timeout is given) and
+reports the addresses that answer.
+
+Output: a table for people; with --json one JSON object per node, one line
+each. read prints the outputs as SETTINGS words. With --verbose, every frame
+sent ("tx") and received ("rx") goes to standard error as text and hex, each
+reply with the time since its command was sent, and the time of each node's
+whole work, exchanges that timed out included.
+
+Exit status: 0 every node fine (for scan: every gateway could be asked, whether
+or not an address answered), 1 some node failed (link, exchange, refused model,
+read-back differs), 2 usage error (nothing is sent).)";
+
+std::string VersionText() {
+  const VersionNumbers v = ReadProgramVersion();
+  return "tickwell-cli " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+         std::to_string(v.build) + "." + std::to_string(v.revision);
+}
+
+CommandLine UsageError(std::string why) {
+  return {.options = {}, .run = false, .exit_status = kExitUsage, .text = std::move(why)};
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CLI::App app(kDescription, "tickwell-cli");
+  app.fallthrough();
+  app.require_subcommand(1);
+  app.footer(kFooter);
+  app.set_version_flag("--version", VersionText());
+
+  std::vector<std::string> lan_texts;
+  std::string usb_device;
+  std::string node_text;
+  std::optional<int> timeout_ms;
+  std::vector<std::string> words;
+  CommandLine parsed;
+  Options& options = parsed.options;
+
+  CLI::Option* lan = app.add_option("--lan", lan_texts,
+                                    "a LAN gateway, HOST or HOST:PORT (port 10003 when left out); "
+                                    "repeat for more, worked on at the same time")
+                         ->expected(1)
+                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                         ->type_name("HOST[:PORT]");
+  CLI::Option* usb = app.add_option("--usb", usb_device,
+                                    "the USB gateway's serial port: a device path such as "
+                                    "/dev/ttyUSB0, or COMn on Windows")
+                         ->type_name("DEVICE")
+                         ->excludes(lan);
+  lan->excludes(usb);
+  CLI::Option* node =
+      app.add_option("--node", node_text, "the nodes to work on (see LIST)")->type_name("LIST");
+  app.add_flag("--json", options.json, "one JSON object per node, one line each");
+  app.add_flag("--verbose", options.verbose,
+               "every frame sent and received, with the time of each exchange, on standard "
+               "error");
+  app.add_option("--timeout", timeout_ms,
+                 "the budget of one exchange in milliseconds (default 10000; scan 200)")
+      ->type_name("MS")
+      ->check(CLI::Range(1, 3600000));
+
+  const struct {
+    Command command;
+    const char* name;
+    const char* help;
+  } commands[] = {
+      {Command::kIdentify, "identify",
+       "model name, model code, extended code, ID and number of outputs"},
+      {Command::kRead, "read",
+       "running state and, per output, enabled flag, ON and OFF time (100 ms units)"},
+      {Command::kApply, "apply", "write enable flags and times, then read them back and compare"},
+      {Command::kStart, "start", "start the automatic cycling"},
+      {Command::kStop, "stop", "stop the automatic cycling"},
+      {Command::kScan, "scan", "which addresses of LIST answer, with their model and ID"},
+      {Command::kPorts, "ports",
+       "the serial ports as the dialog lists them, the preferred one marked with *"},
+  };
+  std::vector<std::pair<Command, CLI::App*>> subcommands;
+  CLI::App* apply = nullptr;
+  for (const auto& c : commands) {
+    subcommands.emplace_back(c.command, app.add_subcommand(c.name, c.help));
+    if (c.command == Command::kApply) {
+      apply = subcommands.back().second;
+    }
+  }
+  apply->add_option("SETTINGS", words, "DOn=on:ON:OFF or DOn=off:ON:OFF, one word per output")
+      ->required();
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    return {.options = {}, .run = false, .exit_status = kExitFine, .text = app.help()};
+  } catch (const CLI::CallForVersion&) {
+    return {.options = {}, .run = false, .exit_status = kExitFine, .text = VersionText() + "\n"};
+  } catch (const CLI::ParseError& error) {
+    // A mistyped command is left over as an argument, and CLI11 only misses the command.
+    const std::vector<std::string> left = app.remaining();
+    if (app.get_subcommands().empty() && !left.empty()) {
+      return UsageError("unknown command " + Quoted(left.front()));
+    }
+    return UsageError(error.what());
+  }
+
+  for (const auto& [command, subcommand] : subcommands) {
+    if (subcommand->parsed()) {
+      options.command = command;
+    }
+  }
+  if (options.command == Command::kPorts) {
+    parsed.run = true;
+    return parsed;
+  }
+  if (lan->count() == 0 && usb->count() == 0) {
+    return UsageError("a gateway is needed: --lan HOST[:PORT] or --usb DEVICE");
+  }
+  if (node->count() == 0) {
+    return UsageError("--node LIST is needed");
+  }
+  for (const std::string& text : lan_texts) {
+    Parsed<LanEndpoint> gateway = ParseGatewayAddress(text);
+    if (!gateway.ok()) {
+      return UsageError("--lan " + gateway.error);
+    }
+    options.gateways.emplace_back(gateway.value);
+  }
+  if (usb->count() != 0) {
+    if (usb_device.empty()) {
+      return UsageError("--usb needs a device");
+    }
+    options.gateways.emplace_back(SerialGateway(usb_device));
+  }
+  Parsed<std::vector<int>> nodes = ParseNodeList(node_text);
+  if (!nodes.ok()) {
+    return UsageError("--node " + nodes.error);
+  }
+  options.nodes = std::move(nodes.value);
+  if (options.command == Command::kApply) {
+    Parsed<SettingsChange> settings = ParseSettingsWords(words);
+    if (!settings.ok()) {
+      return UsageError("apply: " + settings.error);
+    }
+    options.settings = settings.value;
+  }
+  options.exchange_budget = timeout_ms ? std::chrono::milliseconds(*timeout_ms)
+                            : options.command == Command::kScan ? kScanBudget
+                                                                : options.exchange_budget;
+  parsed.run = true;
+  return parsed;
+}
+
+}  // namespace tickwell::cli

@@ -1,0 +1,116 @@
+#include "cli/report_format.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tickwell::cli {
+namespace {
+
+constexpr char kActive[] = "Active";
+constexpr char kNonActive[] = "Non-active";
+
+std::string Padded(std::string text, size_t width) {
+  if (text.size() < width) {
+    text.append(width - text.size(), ' ');
+  }
+  return text;
+}
+
+std::string RightAligned(const std::string& text, size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+const char* StateText(bool running) {
+  return running ? kActive : kNonActive;
+}
+
+std::string Words(const NodeSettings& settings) {
+  std::string words;
+  for (size_t k = 0; k < settings.outputs.size(); ++k) {
+    if (k != 0) {
+      words.push_back(' ');
+    }
+    words += SettingWord(static_cast<int>(k), settings.outputs[k]);
+  }
+  return words;
+}
+
+bool ShowsFacts(Command command) {
+  return command == Command::kIdentify || command == Command::kScan;
+}
+
+bool ShowsOutputs(Command command) {
+  return command == Command::kRead || command == Command::kApply;
+}
+
+std::string FactsColumns(const NodeFacts& facts) {
+  return Padded(facts.model_name, 8) + RightAligned(std::to_string(facts.model_code), 4) +
+         RightAligned(std::to_string(facts.extended_code), 5) +
+         RightAligned(std::to_string(facts.id), 5) + RightAligned(std::to_string(facts.outputs), 9);
+}
+
+}  // namespace
+
+std::string PlainHeader(Command command, size_t gateway_width) {
+  std::string header = Padded("GATEWAY", gateway_width) + "  NODE  ";
+  if (ShowsFacts(command)) {
+    return header + "MODEL   CODE  EXT   ID  OUTPUTS";
+  }
+  if (ShowsOutputs(command)) {
+    return header + Padded("STATE", 12) + "OUTPUTS";
+  }
+  return header + "STATE";
+}
+
+std::string PlainLine(Command command, const NodeReport& report, size_t gateway_width) {
+  std::string line = Padded(report.gateway, gateway_width) + "  " +
+                     RightAligned(std::to_string(report.node), 4) + "  ";
+  if (!report.fine()) {
+    return line + "failed: " + report.error;
+  }
+  if (ShowsFacts(command)) {
+    return line + FactsColumns(*report.facts);
+  }
+  if (ShowsOutputs(command)) {
+    return line + Padded(StateText(report.settings->running), 12) + Words(*report.settings);
+  }
+  return line + StateText(*report.was_running) + " -> " + StateText(report.settings->running);
+}
+
+std::string JsonLine(Command command, const NodeReport& report) {
+  nlohmann::ordered_json json;
+  json["gateway"] = report.gateway;
+  json["node"] = report.node;
+  json["ok"] = report.fine();
+  if (!report.fine()) {
+    json["error"] = report.error;
+  }
+  if (command == Command::kScan) {
+    json["answered"] = report.answered;
+  }
+  if (report.facts) {
+    json["model"] = report.facts->model_name;
+    json["model_code"] = report.facts->model_code;
+    json["extended_code"] = report.facts->extended_code;
+    json["id"] = report.facts->id;
+    json["outputs"] = report.facts->outputs;
+  }
+  if (report.was_running) {
+    json["was_running"] = *report.was_running;
+  }
+  if (report.settings && !ShowsFacts(command)) {
+    json["running"] = report.settings->running;
+    nlohmann::ordered_json outputs = nlohmann::ordered_json::array();
+    for (size_t k = 0; k < report.settings->outputs.size(); ++k) {
+      const OutputSetting& output = report.settings->outputs[k];
+      outputs.push_back({{"output", "DO" + std::to_string(k + 1)},
+                         {"enabled", output.enabled},
+                         {"on_time", output.on_time},
+                         {"off_time", output.off_time}});
+    }
+    json["settings"] = outputs;
+  }
+  // A gateway name is the user's text, which need not be UTF-8.
+  return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace tickwell::cli

@@ -1,0 +1,61 @@
+#include "cli/settings_words.h"
+
+#include <string_view>
+
+#include "cli/decimal.h"
+#include "protocol/node_workflow.h"
+
+namespace tickwell::cli {
+namespace {
+
+constexpr char kWordForm[] = "not DOn=on:ON:OFF or DOn=off:ON:OFF with n from 1 to 5";
+
+}  // namespace
+
+Parsed<SettingsChange> ParseSettingsWords(const std::vector<std::string>& words) {
+  SettingsChange change;
+  for (const std::string& word : words) {
+    const auto refuse = [&word](const std::string& why) {
+      return Parsed<SettingsChange>::Failure(Quoted(word) + ": " + why);
+    };
+    const std::string_view text = word;
+    const size_t equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    if (equals == std::string_view::npos || name.size() != 3 ||
+        (name.substr(0, 2) != "DO" && name.substr(0, 2) != "do") || name[2] < '1' ||
+        name[2] >= '1' + kMaxOutputs) {
+      return refuse(kWordForm);
+    }
+    const std::string_view value = text.substr(equals + 1);
+    const size_t first = value.find(':');
+    const size_t second = first == std::string_view::npos ? first : value.find(':', first + 1);
+    if (second == std::string_view::npos) {
+      return refuse(kWordForm);
+    }
+    const std::string_view state = value.substr(0, first);
+    // A number out of range is refused apart, with the dialog's text.
+    const std::optional<int64_t> on_time =
+        WholeDecimal(value.substr(first + 1, second - first - 1));
+    const std::optional<int64_t> off_time = WholeDecimal(value.substr(second + 1));
+    if ((state != "on" && state != "off") || !on_time || !off_time) {
+      return refuse(kWordForm);
+    }
+    if (!workflow::TimeInRange(*on_time) || !workflow::TimeInRange(*off_time)) {
+      return refuse(workflow::kTimeRangeText);
+    }
+    const int channel = name[2] - '1';
+    if (change[channel]) {
+      return refuse("DO" + std::to_string(channel + 1) + " is named a second time");
+    }
+    change[channel] =
+        OutputSetting{state == "on", static_cast<int>(*on_time), static_cast<int>(*off_time)};
+  }
+  return {change, {}};
+}
+
+std::string SettingWord(int channel, const OutputSetting& setting) {
+  return "DO" + std::to_string(channel + 1) + "=" + (setting.enabled ? "on" : "off") + ":" +
+         std::to_string(setting.on_time) + ":" + std::to_string(setting.off_time);
+}
+
+}  // namespace tickwell::cli

@@ -1,0 +1,308 @@
+// tickwell-cli run as a process against the simulated gateway, over loopback TCP and a pty.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "cli/port_list.h"
+#include "platform/system_device_source.h"
+#include "sim/simulator.h"
+#include "tests/cli/cli_process.h"
+
+namespace tickwell::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kTimeoutText[] = "通信エラー : 20003(タイムアウト)";
+constexpr char kNoOutputsText[] = "自動ONOFF機能に対応していないモデルです。";
+
+// Node 1 with five outputs, node 2 with two, node 3 silent, node 4 without outputs.
+std::vector<sim::NodeConfig> Nodes() {
+  sim::NodeConfig five{
+      .address = 1, .model = 1, .extended = {}, .id = 3, .channels = {}, .running = false};
+  five.channels = {{{1, 5, 5}, {0, 10, 20}, {1, 3, 12}, {0, 30, 30}, {1, 1, 9}}};
+  sim::NodeConfig two = five;
+  two.address = 2;
+  two.model = 8;
+  two.id = 9;
+  two.channels = {{{0, 7, 8}, {1, 255, 1}}};
+  sim::NodeConfig silent = five;
+  silent.address = 3;
+  sim::NodeConfig none = five;
+  none.address = 4;
+  none.model = 2;
+  return {five, two, silent, none};
+}
+
+class Gateway {
+ public:
+  explicit Gateway(bool pty = false, std::vector<sim::NodeConfig> nodes = Nodes())
+      : sim_(
+            {.listen_host = "127.0.0.1", .listen_port = 0, .pty = pty, .nodes = std::move(nodes)}) {
+    EXPECT_EQ(sim_.Start(), 0);
+    sim_.SetSilent(3, true);
+  }
+  std::string lan() const { return "127.0.0.1:" + std::to_string(sim_.port()); }
+  sim::Simulator& sim() { return sim_; }
+
+ private:
+  sim::Simulator sim_;
+};
+
+CliRun Cli(Gateway& gateway, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--lan", gateway.lan()});
+  return RunCli(args);
+}
+
+const std::string kAsk1 = "02OI ";
+const std::string kAsk2 = "02OI!";
+const std::vector<std::string> kConnect = {"02MD", "02OJ", "02OH", kAsk1, kAsk2};
+
+std::vector<std::string> Then(std::vector<std::string> first,
+                              const std::vector<std::string>& more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
+}
+
+TEST(CliProgram, EachCommandSendsTheDialogsFramesInItsOrder) {
+  const struct {
+    std::vector<std::string> command;
+    std::vector<std::string> frames;
+    const char* shows;
+  } cases[] = {
+      {{"identify"}, {"02MD"}, "KX-108     8    0    9        2"},
+      {{"scan"}, {"02MD"}, "KX-108     8    0    9        2"},
+      {{"read"}, kConnect, "Non-active  DO1=off:7:8 DO2=on:255:1"},
+      {{"apply", "DO2=off:10:255"},
+       Then(Then(kConnect, {"02OC  ", "02OT 0708", "02OT!0AFF"}), {"02OJ", "02OH", kAsk1, kAsk2}),
+       "Non-active  DO1=off:7:8 DO2=off:10:255"},
+      {{"start"}, Then(kConnect, {"02OL("}), "Non-active -> Active"},
+      {{"stop"}, Then(kConnect, {"02OL "}), "Non-active -> Non-active"},
+  };
+  for (const auto& c : cases) {
+    Gateway gateway;
+    std::vector<std::string> args{"--node", "2"};
+    args.insert(args.end(), c.command.begin(), c.command.end());
+    const CliRun run = Cli(gateway, args);
+    EXPECT_EQ(run.status, 0) << c.command[0] << ": " << run.err;
+    EXPECT_EQ(gateway.sim().Received(), c.frames) << c.command[0];
+    ASSERT_GE(run.OutLines().size(), 2u) << c.command[0] << ": " << run.out;
+    EXPECT_NE(run.OutLines()[1].find(c.shows), std::string::npos) << run.out;
+    EXPECT_EQ(run.OutLines()[1].find(gateway.lan()), 0u) << run.out;
+  }
+}
+
+TEST(CliProgram, ApplyChangesOnlyTheNamedOutputsOnTheNode) {
+  Gateway gateway;
+  const CliRun run = Cli(gateway, {"--node", "1", "apply", "DO1=off:10:20", "DO4=on:2:3"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<sim::ChannelState> expected = {
+      {0, 10, 20}, {0, 10, 20}, {1, 3, 12}, {1, 2, 3}, {1, 1, 9}};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(gateway.sim().Channel(1, k), expected[k]) << "DO" << k + 1;
+  }
+  EXPECT_NE(run.out.find("DO1=off:10:20 DO2=off:10:20 DO3=on:3:12 DO4=on:2:3 DO5=on:1:9"),
+            std::string::npos)
+      << run.out;
+
+  const CliRun start = Cli(gateway, {"--node", "1", "start"});
+  EXPECT_EQ(start.status, 0) << start.err;
+  EXPECT_TRUE(gateway.sim().Running(1));
+  EXPECT_EQ(Cli(gateway, {"--node", "1", "stop"}).status, 0);
+  EXPECT_FALSE(gateway.sim().Running(1));
+}
+
+TEST(CliProgram, ApplyRefusesWhatTheNodeCannotTakeBeforeWriting) {
+  Gateway gateway;
+  // DO3 on a node with two outputs.
+  CliRun run = Cli(gateway, {"--node", "2", "apply", "DO3=on:5:5"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("DO3: the node has 2 outputs"), std::string::npos) << run.out;
+  EXPECT_EQ(gateway.sim().Received(), kConnect);
+  // A time the node holds out of range is refused as the dialog refuses a row.
+  gateway.sim().SetChannel(2, 0, {0, 0, 8});
+  gateway.sim().ClearReceived();
+  run = Cli(gateway, {"--node", "2", "apply", "DO2=on:5:5"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("DO1=off:0:8: 1-255の範囲で設定してください。"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(gateway.sim().Received(), kConnect);
+}
+
+TEST(CliProgram, AListGoesOnPastAFailingNode) {
+  Gateway gateway;
+  const CliRun run = Cli(gateway, {"--node", "1,3:4,2", "--timeout", "300", "read"});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 5u) << run.out;
+  EXPECT_NE(lines[1].find("    1  Non-active  DO1=on:5:5 DO2=off:10:20"), std::string::npos);
+  EXPECT_NE(lines[2].find("    3  failed: " + std::string(kTimeoutText)), std::string::npos);
+  EXPECT_NE(lines[3].find("    4  failed: " + std::string(kNoOutputsText)), std::string::npos);
+  EXPECT_NE(lines[4].find("    2  Non-active  DO1=off:7:8"), std::string::npos);
+  // Nothing more than the model is asked of the node without outputs.
+  const std::vector<std::string> received = gateway.sim().Received();
+  EXPECT_EQ(std::count(received.begin(), received.end(), "04MD"), 1);
+  EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                          [](const std::string& f) { return f.starts_with("04"); }),
+            1);
+  EXPECT_EQ(Cli(gateway, {"--node", "1:2", "read"}).status, 0);
+}
+
+TEST(CliProgram, ScanReportsTheAnsweringAddressesWithTheShortBudget) {
+  Gateway gateway;
+  const auto start = std::chrono::steady_clock::now();
+  const CliRun run = Cli(gateway, {"--node", "0:5", "scan"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 5u) << run.out;
+  EXPECT_NE(lines[1].find("    1  KX-101"), std::string::npos);
+  EXPECT_NE(lines[2].find("    2  KX-108"), std::string::npos);
+  EXPECT_NE(lines[3].find("    4  KX-102"), std::string::npos);
+  EXPECT_EQ(lines[4], "3 of 6 addresses answered");
+  // Three silent addresses at 200 ms each, not at 10 s.
+  EXPECT_GE(took, 600ms);
+  EXPECT_LT(took, 6s);
+}
+
+TEST(CliProgram, ALateReplyDoesNotAnswerForTheNextNode) {
+  Gateway gateway;
+  // Node 1 answers after its budget, while silent node 3 is being asked.
+  gateway.sim().SetReplyDelay(1, 300ms);
+  const CliRun run = Cli(gateway, {"--node", "1:3", "--timeout", "200", "scan"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  EXPECT_NE(lines[1].find("    2  KX-108"), std::string::npos) << run.out;
+  EXPECT_EQ(lines[2], "1 of 3 addresses answered");
+}
+
+TEST(CliProgram, JsonLinesParseBack) {
+  Gateway gateway;
+  const CliRun run = Cli(gateway, {"--node", "2,3,1", "--timeout", "300", "--json", "read"});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  const nlohmann::json two = nlohmann::json::parse(lines[0]);
+  EXPECT_EQ(two["gateway"], gateway.lan());
+  EXPECT_EQ(two["node"], 2);
+  EXPECT_EQ(two["ok"], true);
+  EXPECT_EQ(two["model"], "KX-108");
+  EXPECT_EQ(two["id"], 9);
+  EXPECT_EQ(two["running"], false);
+  ASSERT_EQ(two["settings"].size(), 2u);
+  EXPECT_EQ(two["settings"][1],
+            nlohmann::json::parse(R"({"output":"DO2","enabled":true,"on_time":255,"off_time":1})"));
+  const nlohmann::json three = nlohmann::json::parse(lines[1]);
+  EXPECT_EQ(three["ok"], false);
+  EXPECT_EQ(three["error"], kTimeoutText);
+  const nlohmann::json one = nlohmann::json::parse(lines[2]);
+  EXPECT_EQ(one["settings"][4]["on_time"], 1);
+  EXPECT_EQ(one["settings"][4]["off_time"], 9);
+}
+
+TEST(CliProgram, UsageErrorsSendNothing) {
+  Gateway gateway;
+  const std::vector<std::vector<std::string>> cases = {
+      {"--node", "1", "apply", "DO1=on:5"},
+      {"--node", "1", "apply", "DO1=on:0:5"},
+      {"--node", "1", "apply", "DO1=on:5:256"},
+      {"--node", "1,,2", "read"},
+      {"--node", "1:300", "read"},
+      {"--node", "1", "--frobnicate", "read"},
+      {"--node", "1", "read", "extra"},
+  };
+  for (const auto& args : cases) {
+    const CliRun run = Cli(gateway, args);
+    EXPECT_EQ(run.status, 2) << args[1] << " " << args.back();
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_TRUE(run.err.starts_with("tickwell-cli: ")) << run.err;
+    EXPECT_NE(run.err.find("(see --help)"), std::string::npos) << run.err;
+  }
+  EXPECT_NE(Cli(gateway, {"--node", "1", "apply", "DO1=on:0:5"})
+                .err.find("\"DO1=on:0:5\": 1-255の範囲で設定してください。"),
+            std::string::npos);
+  // The first frame of any command would have reached the simulator by now.
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(gateway.sim().Received().empty());
+}
+
+TEST(CliProgram, OverThePty) {
+  Gateway gateway(true);
+  const CliRun run = RunCli({"--usb", gateway.sim().pty_path(), "--node", "1,2", "read"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.OutLines().size(), 3u) << run.out;
+  EXPECT_EQ(run.OutLines()[1].find(gateway.sim().pty_path()), 0u);
+  EXPECT_NE(run.OutLines()[2].find("DO1=off:7:8 DO2=on:255:1"), std::string::npos);
+  EXPECT_EQ(gateway.sim().Received(),
+            Then({"01MD", "01OJ", "01OH", "01OI ", "01OI!", "01OI\"", "01OI#", "01OI$"}, kConnect));
+}
+
+TEST(CliProgram, VerboseTracesEveryFrameWithItsTime) {
+  Gateway gateway;
+  const CliRun run = Cli(gateway, {"--node", "2", "--verbose", "identify"});
+  EXPECT_EQ(run.status, 0);
+  const std::string name = gateway.lan();
+  EXPECT_NE(run.err.find(name + " tx 02MD\\xC8  [30 32 4D 44 C8]\n"), std::string::npos) << run.err;
+  // ID 9 is the byte 0x2F - 9 = '&', model 8 the byte '('.
+  EXPECT_NE(run.err.find(name + " rx 02md&(\\xC8  [30 32 6D 64 26 28 C8]  "), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(" ms\n" + name + " node 2 done in "), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find(" tx "), std::string::npos);
+}
+
+TEST(CliProgram, GatewaysAreWorkedOnAtTheSameTime) {
+  // Each gateway's first reply is held back long; had the second gateway to wait for the first,
+  // it would see its first frame only after that wait.
+  constexpr auto kHeld = 2000ms;
+  Gateway first;
+  Gateway second;
+  first.sim().SetReplyDelay(1, kHeld);
+  second.sim().SetReplyDelay(1, kHeld);
+  CliRun run;
+  std::thread cli([&] {
+    run = RunCli({"--lan", first.lan(), "--lan", second.lan(), "--node", "1", "identify"});
+  });
+  EXPECT_TRUE(first.sim().WaitForReceived(1, 5s));
+  EXPECT_TRUE(second.sim().WaitForReceived(1, kHeld / 2));
+  cli.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.OutLines().size(), 3u) << run.out;
+  EXPECT_NE(run.out.find(first.lan() + "     1  KX-101"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(second.lan() + "     1  KX-101"), std::string::npos) << run.out;
+}
+
+TEST(CliProgram, AGatewayThatCannotBeOpenedFailsEachOfItsNodes) {
+  Gateway gateway;
+  const CliRun run = RunCli(
+      {"--usb", "/dev/tickwell-no-such-port", "--lan", gateway.lan(), "--node", "1,2", "identify"});
+  EXPECT_EQ(run.status, 2) << "a LAN and a USB gateway together";
+  const CliRun missing =
+      RunCli({"--usb", "/dev/tickwell-no-such-port", "--node", "1,2", "identify"});
+  EXPECT_EQ(missing.status, 1);
+  const std::vector<std::string> lines = missing.OutLines();
+  ASSERT_EQ(lines.size(), 3u) << missing.out;
+  // The system's code for a device that does not exist.
+  EXPECT_NE(lines[1].find("1  failed: 通信エラー : 2"), std::string::npos) << missing.out;
+  EXPECT_NE(lines[2].find("2  failed: 通信エラー : 2"), std::string::npos) << missing.out;
+}
+
+TEST(CliProgram, PortsAreTheDialogsList) {
+  std::string expected;
+  for (const std::string& line : cli::PortLines(*SystemDeviceSource(), false)) {
+    expected += line + "\n";
+  }
+  const CliRun run = RunCli({"ports"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, expected);
+  const CliRun json = RunCli({"ports", "--json"});
+  for (const std::string& line : json.OutLines()) {
+    const nlohmann::json port = nlohmann::json::parse(line);
+    EXPECT_TRUE(port.contains("name") && port.contains("device") && port.contains("preferred"));
+  }
+}
+
+}  // namespace
+}  // namespace tickwell::test
