@@ -6,8 +6,11 @@
 //   tickwell-probe remove-port COMn                 removes the devices of that port
 //   tickwell-probe device-change arrival|removal COMn
 //                                                   sends it to every window titled "Tickwell"
-//   tickwell-probe windows                          every dialog window titled "Tickwell", each
-//                                                   with its controls, one line each
+//   tickwell-probe windows                          every dialog window titled "Tickwell", then
+//                                                   its controls, one line each:
+//     KIND ID CLASS ENABLED VISIBLE CHECKED X,Y,WIDTH,HEIGHT TEXT (tab-separated; KIND is
+//     window or control, the rectangle is on the screen, a combo box's TEXT is its items, each
+//     followed by "|", then the selected index)
 #include <windows.h>
 // The device set-up interface and the device-change events build on <windows.h>; the class
 // GUIDs are defined here, not only declared.
@@ -26,7 +29,7 @@
 namespace {
 
 constexpr wchar_t kTitle[] = L"Tickwell";
-constexpr UINT kReplyLimitMs = 5000;
+constexpr UINT kReplyLimitMs = 2000;
 
 std::wstring Wide(const char* text) {
   return tickwell::WideFromUtf8(text);

@@ -259,12 +259,13 @@ void Win32Backend::SetMarquee(int id, bool on, int interval_ms) {
   ::SendMessageW(item, PBM_SETMARQUEE, on ? TRUE : FALSE, static_cast<LPARAM>(interval_ms));
 }
 
-// The icon at the system's large size serves as the small one too, as the system scales it.
+// Each size from its own picture of the icon resource.
 void Win32Backend::SetIcon(int icon_id, bool large) {
-  void*& icon = icons_[icon_id];
+  void*& icon = icons_[{icon_id, large}];
   if (icon == nullptr) {
     icon = ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon_id), IMAGE_ICON,
-                        ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0);
+                        ::GetSystemMetrics(large ? SM_CXICON : SM_CXSMICON),
+                        ::GetSystemMetrics(large ? SM_CYICON : SM_CYSMICON), 0);
   }
   if (large) {
     icon_ = icon;
