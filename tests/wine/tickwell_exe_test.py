@@ -186,6 +186,7 @@ class TickwellExe(unittest.TestCase):
         time.sleep(1)
         self.assertIsNone(self.app.process.poll(), "the program ended after " + after)
         screen = self.screen()
+        self.assertIsNotNone(screen.dialog(), "the dialog ended after " + after)
         self.assertEqual(screen.boxes(), [], after)
         self.assertEqual(screen.dialog()[1][CONNECT].text, "接続", after)
         self.assertEqual(self.gateway.received(), [], after)
@@ -277,8 +278,8 @@ class TickwellExe(unittest.TestCase):
     def test_usb_through_a_com_port_and_ports_that_come_and_go(self):
         self.probe("add-port", "Communications Port", "Communications Port", "COM8")
         self.probe("add-port", "Simulated USB gateway", "USB Serial Port", "COM7")
-        self.gateway_pty_as("com7")
-        controls = self.controls()
+        # The simulator's pty as the prefix's COM7, for as long as it runs.
+        controls = self.start("--pty", "--pty-link", os.path.join(self.prefix, "dosdevices", "com7"))
         usb = "Simulated USB gateway (COM7)"
         # In enumeration order, and the one with "USB" in its name chosen.
         self.assertEqual(controls[PORT_LIST].text, "Communications Port (COM8)|%s|1" % usb)
@@ -309,15 +310,6 @@ class TickwellExe(unittest.TestCase):
         x, y, width, _ = self.screen().dialog()[0].rect
         self.desktop.click(x + width - 12, y + 10)
         self.assertEqual(self.app.wait_exit(30), 0)
-
-    def gateway_pty_as(self, port):
-        """Starts the program with the simulator's pty as the prefix's port."""
-        self.start("--pty")
-        link = os.path.join(self.prefix, "dosdevices", port)
-        if os.path.lexists(link):
-            os.remove(link)
-        os.symlink(self.gateway.pty, link)
-        self.addCleanup(os.remove, link)
 
     def test_escape_while_a_silent_node_is_asked(self):
         self.start("--node", "1,silent")
