@@ -15,7 +15,6 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
-"$prefix_script" "$WINEPREFIX" >"$dir/prefix.log" 2>&1 || { cat "$dir/prefix.log" >&2; exit 1; }
 # The server picks a free display number itself, so that runs side by side never meet.
 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
@@ -23,4 +22,7 @@ until [ -s "$dir/display" ]; do
   kill -0 "$xvfb" 2>/dev/null || { echo "$0: Xvfb did not start:" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
   sleep 0.05
 done
-DISPLAY=":$(cat "$dir/display")" "$wine" "$@"
+export DISPLAY=":$(cat "$dir/display")"
+# The prefix's desktop, which its making starts, is then on this display.
+"$prefix_script" "$WINEPREFIX" >"$dir/prefix.log" 2>&1 || { cat "$dir/prefix.log" >&2; exit 1; }
+"$wine" "$@"

@@ -91,9 +91,10 @@ class TickwellExe(unittest.TestCase):
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix="tickwell-exe-", dir=PROGRAMS.scratch)
         cls.prefix = os.path.join(cls.scratch, "prefix")
-        subprocess.run([PROGRAMS.prefix_script, cls.prefix], check=True, timeout=300,
-                       stdout=subprocess.DEVNULL)
         cls.desktop = Desktop()
+        # Made on the display, where the desktop that its making starts must be.
+        subprocess.run([PROGRAMS.prefix_script, cls.prefix], check=True, timeout=300,
+                       env=cls.desktop.env, stdout=subprocess.DEVNULL)
         cls.wine_env = {"WINEPREFIX": cls.prefix, "WINEDLLOVERRIDES": "mscoree,mshtml=",
                         "WINEDEBUG": "-all"}
 
