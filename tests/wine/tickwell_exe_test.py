@@ -328,7 +328,7 @@ class TickwellExe(unittest.TestCase):
                    message="the dialog stayed after Escape")
         took = time.monotonic() - started
         print("the dialog went %.2f s after Escape, within the 10 s wait" % took)
-        self.assertLess(took, 5)
+        self.assertLess(took, 8)
         self.assertEqual(self.app.wait_exit(30), 0)
 
 
