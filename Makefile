@@ -2,6 +2,7 @@
 # make run:  build, start the simulated gateway and open Tickwell beside it.
 # make soak: build, then many exchanges with faults mixed in (SOAK_ARGS="--tcp N --pty N").
 # make fuzz: build the fuzz targets with clang and libFuzzer, run each for FUZZ_SECONDS.
+# make run-windows: build both, start the simulated gateway and open Tickwell.exe under Wine.
 # make windows: cross-build the core and its tests for Windows with mingw-w64 (into WIN_BUILD).
 BUILD ?= build
 SANITIZER ?=
@@ -26,7 +27,7 @@ ifeq ($(SANITIZER),thread)
 RUN_TESTS = setarch $(shell uname -m) -R
 endif
 
-.PHONY: all deps configure build test test-windows windows run bench soak fuzz clean
+.PHONY: all deps configure build test test-windows windows run run-windows bench soak fuzz clean
 
 all: build
 
@@ -58,6 +59,9 @@ test-windows: windows build
 
 run: build
 	tools/run.sh $(BUILD)
+
+run-windows: windows build
+	tools/run-windows.sh $(BUILD) $(WIN_BUILD)
 
 bench: build
 	$(BUILD)/bench/tickwell-bench
