@@ -23,6 +23,8 @@ constexpr UINT kSocketStartupFailedString = 103;
 
 // The one link of the process: it exists before the dialog and is closed at exit.
 GatewayLink process_link;
+// The application, made after the link.
+CTickwellApp the_app;
 
 std::wstring ResourceString(UINT id) {
   const wchar_t* text = nullptr;
@@ -51,7 +53,6 @@ bool CTickwellApp::InitInstance() {
 }  // namespace tickwell
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  tickwell::CTickwellApp app;
-  app.InitInstance();
-  return app.exit_code();
+  tickwell::the_app.InitInstance();
+  return tickwell::the_app.exit_code();
 }
