@@ -3,6 +3,7 @@
 # make demo: build, then a short tickwell-cli session against the simulated gateway.
 # make soak: build, then many exchanges with faults mixed in (SOAK_ARGS="--tcp N --pty N").
 # make fuzz: build the fuzz targets with clang and libFuzzer, run each for FUZZ_SECONDS.
+# make run-windows: build both, start the simulated gateway and open Tickwell.exe under Wine.
 # make windows: cross-build the core and its tests for Windows with mingw-w64 (into WIN_BUILD).
 BUILD ?= build
 SANITIZER ?=
@@ -27,7 +28,8 @@ ifeq ($(SANITIZER),thread)
 RUN_TESTS = setarch $(shell uname -m) -R
 endif
 
-.PHONY: all deps configure build test test-windows windows run demo bench soak fuzz clean
+.PHONY: all deps configure build test test-windows windows run run-windows demo bench soak fuzz
+.PHONY: clean
 
 all: build
 
@@ -59,6 +61,9 @@ test-windows: windows build
 
 run: build
 	tools/run.sh $(BUILD)
+
+run-windows: windows build
+	tools/run-windows.sh $(BUILD) $(WIN_BUILD)
 
 demo: build
 	tools/demo.sh $(BUILD)

@@ -22,4 +22,18 @@ inline std::string Utf8FromWide(std::wstring_view wide) {
   return text;
 }
 
+// UTF-8 text as the system's UTF-16; empty when it does not convert.
+inline std::wstring WideFromUtf8(std::string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int size = static_cast<int>(text.size());
+  const int needed = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(needed > 0 ? needed : 0), L'\0');
+  if (needed > 0) {
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), needed);
+  }
+  return wide;
+}
+
 }  // namespace tickwell

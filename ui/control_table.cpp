@@ -129,6 +129,7 @@ constexpr std::array<ControlTemplate, 12> kHead = {{
      .width = 124,
      .height = 14,
      .tab_stop = true,
+     .group = true,  // ends the radio group
      .border = true},
     {.id = kIdPort,
      .kind = ControlKind::kEdit,

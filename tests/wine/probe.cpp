@@ -1,0 +1,226 @@
+// tickwell-probe: what a Wine test needs beside the real program, done from outside it as a
+// person's system would: present a serial port device, send the system's device-change message,
+// and read what the program's windows show.
+//
+//   tickwell-probe add-port NAME DESCRIPTION COMn   a present port device named "NAME (COMn)"
+//   tickwell-probe remove-port COMn                 removes the devices of that port
+//   tickwell-probe device-change arrival|removal COMn
+//                                                   sends it to every window titled "Tickwell"
+//   tickwell-probe windows                          every dialog window titled "Tickwell", then
+//                                                   its controls, one line each:
+//     KIND ID CLASS ENABLED VISIBLE CHECKED X,Y,WIDTH,HEIGHT TEXT (tab-separated; KIND is
+//     window or control, the rectangle is on the screen, a combo box's TEXT is its items, each
+//     followed by "|", then the selected index)
+#include <windows.h>
+// The device set-up interface and the device-change events build on <windows.h>; the class
+// GUIDs are defined here, not only declared.
+#include <dbt.h>
+#include <devguid.h>
+#include <initguid.h>
+#include <setupapi.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "platform/wide_text_win32.h"
+
+namespace {
+
+constexpr wchar_t kTitle[] = L"Tickwell";
+constexpr UINT kReplyLimitMs = 2000;
+
+std::wstring Wide(const char* text) {
+  return tickwell::WideFromUtf8(text);
+}
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "tickwell-probe: %s failed, error %lu\n", what, ::GetLastError());
+  return 1;
+}
+
+bool SetText(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property, const std::wstring& text) {
+  return ::SetupDiSetDeviceRegistryPropertyW(
+             set, &device, property, reinterpret_cast<const BYTE*>(text.c_str()),
+             static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) != FALSE;
+}
+
+// As a port driver leaves it: a registered device of the ports class with a friendly name that
+// ends in "(COMn)", a description, and the port's name in the device's own key.
+int AddPort(const std::wstring& name, const std::wstring& description, const std::wstring& port) {
+  const HDEVINFO set = ::SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
+  if (set == INVALID_HANDLE_VALUE) {
+    return Fail("SetupDiCreateDeviceInfoList");
+  }
+  SP_DEVINFO_DATA device{};
+  device.cbSize = sizeof device;
+  int status = 0;
+  if (!::SetupDiCreateDeviceInfoW(set, L"PORTS", &GUID_DEVCLASS_PORTS, description.c_str(), nullptr,
+                                  DICD_GENERATE_ID, &device)) {
+    status = Fail("SetupDiCreateDeviceInfo");
+  } else if (!::SetupDiRegisterDeviceInfo(set, &device, 0, nullptr, nullptr, nullptr)) {
+    status = Fail("SetupDiRegisterDeviceInfo");
+  } else if (!SetText(set, device, SPDRP_FRIENDLYNAME, name + L" (" + port + L")") ||
+             !SetText(set, device, SPDRP_DEVICEDESC, description)) {
+    status = Fail("SetupDiSetDeviceRegistryProperty");
+  } else {
+    const HKEY key =
+        ::SetupDiCreateDevRegKeyW(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, nullptr, nullptr);
+    if (key == INVALID_HANDLE_VALUE) {
+      status = Fail("SetupDiCreateDevRegKey");
+    } else {
+      ::RegSetValueExW(key, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
+                       static_cast<DWORD>((port.size() + 1) * sizeof(wchar_t)));
+      ::RegCloseKey(key);
+    }
+  }
+  ::SetupDiDestroyDeviceInfoList(set);
+  return status;
+}
+
+std::wstring PortName(HDEVINFO set, SP_DEVINFO_DATA& device) {
+  const HKEY key = ::SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+  if (key == INVALID_HANDLE_VALUE) {
+    return {};
+  }
+  wchar_t name[64] = {};
+  DWORD size = sizeof name - sizeof(wchar_t);
+  ::RegQueryValueExW(key, L"PortName", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size);
+  ::RegCloseKey(key);
+  return name;
+}
+
+int RemovePort(const std::wstring& port) {
+  const HDEVINFO set = ::SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, 0);
+  if (set == INVALID_HANDLE_VALUE) {
+    return Fail("SetupDiGetClassDevs");
+  }
+  SP_DEVINFO_DATA device{};
+  device.cbSize = sizeof device;
+  int removed = 0;
+  for (DWORD index = 0; ::SetupDiEnumDeviceInfo(set, index, &device); ++index) {
+    if (PortName(set, device) == port && ::SetupDiRemoveDevice(set, &device)) {
+      ++removed;
+    }
+  }
+  ::SetupDiDestroyDeviceInfoList(set);
+  if (removed == 0) {
+    std::fprintf(stderr, "tickwell-probe: no device of %ls\n", port.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+std::vector<HWND> DialogWindows() {
+  std::vector<HWND> windows;
+  ::EnumWindows(
+      [](HWND window, LPARAM found) {
+        wchar_t title[64] = {};
+        wchar_t window_class[16] = {};
+        ::GetWindowTextW(window, title, 64);
+        ::GetClassNameW(window, window_class, 16);
+        if (std::wcscmp(title, kTitle) == 0 && std::wcscmp(window_class, L"#32770") == 0) {
+          reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+// The sender's copy of the event data travels with the message to the receiving process.
+int DeviceChange(const std::wstring& event, const std::wstring& port) {
+  std::vector<char> data(sizeof(DEV_BROADCAST_PORT_W) + port.size() * sizeof(wchar_t));
+  auto* header = reinterpret_cast<DEV_BROADCAST_PORT_W*>(data.data());
+  header->dbcp_size = static_cast<DWORD>(data.size());
+  header->dbcp_devicetype = DBT_DEVTYP_PORT;
+  std::wmemcpy(header->dbcp_name, port.c_str(), port.size() + 1);
+  const WPARAM code = event == L"arrival" ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
+  const std::vector<HWND> windows = DialogWindows();
+  for (HWND window : windows) {
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutW(window, WM_DEVICECHANGE, code, reinterpret_cast<LPARAM>(header),
+                               SMTO_ABORTIFHUNG, kReplyLimitMs, &result)) {
+      return Fail("SendMessageTimeout");
+    }
+  }
+  return windows.empty() ? Fail("finding the dialog") : 0;
+}
+
+std::wstring Text(HWND window) {
+  wchar_t text[512] = {};
+  DWORD_PTR length = 0;
+  ::SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        kReplyLimitMs, &length);
+  return text;
+}
+
+void PrintWindow(HWND window, const char* kind, int id) {
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  wchar_t window_class[64] = {};
+  ::GetClassNameW(window, window_class, 64);
+  DWORD_PTR checked = 0;
+  if (std::wcscmp(window_class, L"Button") == 0) {
+    ::SendMessageTimeoutW(window, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kReplyLimitMs, &checked);
+  }
+  std::wstring text = Text(window);
+  if (std::wcscmp(window_class, L"ComboBox") == 0) {
+    // The items, then the selected index.
+    DWORD_PTR count = 0;
+    DWORD_PTR selected = 0;
+    ::SendMessageTimeoutW(window, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, kReplyLimitMs, &count);
+    ::SendMessageTimeoutW(window, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, kReplyLimitMs, &selected);
+    text.clear();
+    for (DWORD_PTR i = 0; i < count; ++i) {
+      wchar_t item[512] = {};
+      DWORD_PTR length = 0;
+      ::SendMessageTimeoutW(window, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item),
+                            SMTO_ABORTIFHUNG, kReplyLimitMs, &length);
+      text += item;
+      text += L"|";
+    }
+    text += std::to_wstring(static_cast<int>(selected));
+  }
+  const std::string utf8 = tickwell::Utf8FromWide(text);
+  std::printf("%s\t%d\t%ls\t%d\t%d\t%d\t%ld,%ld,%ld,%ld\t%s\n", kind, id, window_class,
+              ::IsWindowEnabled(window) ? 1 : 0, ::IsWindowVisible(window) ? 1 : 0,
+              static_cast<int>(checked), rect.left, rect.top, rect.right - rect.left,
+              rect.bottom - rect.top, utf8.c_str());
+}
+
+int Windows() {
+  for (HWND window : DialogWindows()) {
+    PrintWindow(window, "window", 0);
+    for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      PrintWindow(child, "control", ::GetDlgCtrlID(child));
+    }
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "add-port" && argc == 5) {
+    return AddPort(Wide(argv[2]), Wide(argv[3]), Wide(argv[4]));
+  }
+  if (command == "remove-port" && argc == 3) {
+    return RemovePort(Wide(argv[2]));
+  }
+  if (command == "device-change" && argc == 4) {
+    return DeviceChange(Wide(argv[2]), Wide(argv[3]));
+  }
+  if (command == "windows" && argc == 2) {
+    return Windows();
+  }
+  std::fputs(
+      "usage: tickwell-probe add-port NAME DESCRIPTION COMn | remove-port COMn |\n"
+      "       device-change arrival|removal COMn | windows\n",
+      stderr);
+  return 2;
+}

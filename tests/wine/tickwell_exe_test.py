@@ -1,0 +1,348 @@
+#!/usr/bin/python3
+"""Tickwell.exe as a person uses it: the Windows program under Wine on a virtual display, driven
+with the keyboard and the pointer, against the Linux build's simulated gateway over the LAN and
+over a COM port of the prefix that the simulator's pty serves.
+
+What the window shows is read from outside by tickwell-probe.exe, a Windows program in the same
+prefix that asks the dialog's controls as any other program may; it also presents port devices
+to the system's device set-up interface, which lists none of Wine's own COM ports, and sends the
+device-change message that a real port's arrival or removal would bring."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "gui"))
+RES = os.path.join(HERE, "..", "..", "res")
+sys.path.insert(0, RES)
+import make_icon  # noqa: E402
+import session_test  # noqa: E402
+import Xlib.display  # noqa: E402
+from Xlib import X  # noqa: E402
+from desktop import Desktop, wait_until  # noqa: E402
+from session_test import Gateway  # noqa: E402
+
+PROGRAMS = argparse.Namespace()
+
+# Control IDs of the dialog template.
+NODE, CONNECT, MODEL, LAN, PORT_LIST, USB = 1000, 1001, 1002, 1003, 1004, 1005
+ADDRESS, PORT, RECEIVE, APPLY, RUNNING, BUSY, VERSION, START_STOP = (
+    1010, 1011, 1015, 1016, 1031, 1051, 1070, 1098)
+ROWS = [  # check box, ON edit, OFF edit of each output
+    (1006, 1007, 1008), (1035, 1036, 1037), (1042, 1043, 1044), (1049, 1050, 1071),
+    (1056, 1057, 1058)]
+MODEL_TEXT = "KX-101     ID : 3"
+
+
+class Control:
+    """One line of tickwell-probe's windows listing."""
+
+    def __init__(self, line):
+        fields = line.split("\t")
+        self.kind, self.id, self.window_class = fields[0], int(fields[1]), fields[2]
+        self.enabled, self.visible, self.checked = (f == "1" for f in fields[3:6])
+        x, y, width, height = map(int, fields[6].split(","))
+        self.center = (x + width // 2, y + height // 2)
+        self.rect = (x, y, width, height)
+        self.text = fields[7] if len(fields) > 7 else ""
+
+    def __repr__(self):
+        return "<%s %d %r%s%s>" % (self.window_class, self.id, self.text,
+                                   "" if self.enabled else " disabled",
+                                   "" if self.visible else " hidden")
+
+
+class Screen:
+    """The dialog windows titled "Tickwell" and their controls, as the probe saw them."""
+
+    def __init__(self, output):
+        self.windows = []  # (window, {id: control})
+        for line in output.splitlines():
+            entry = Control(line)
+            if entry.kind == "window":
+                self.windows.append((entry, {}))
+            elif self.windows:
+                self.windows[-1][1][entry.id] = entry
+
+    def dialog(self):
+        """The main dialog's controls, or None."""
+        for window, controls in self.windows:
+            if CONNECT in controls:
+                return window, controls
+        return None
+
+    def boxes(self):
+        """The texts of the message boxes shown: their static text 65535."""
+        return [controls[65535].text for window, controls in self.windows
+                if window.visible and 65535 in controls]
+
+
+class TickwellExe(unittest.TestCase):
+    desktop = None
+    prefix = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="tickwell-exe-", dir=PROGRAMS.scratch)
+        cls.prefix = os.path.join(cls.scratch, "prefix")
+        cls.desktop = Desktop()
+        # Made on the display, where the desktop that its making starts must be.
+        subprocess.run([PROGRAMS.prefix_script, cls.prefix], check=True, timeout=300,
+                       env=cls.desktop.env, stdout=subprocess.DEVNULL)
+        cls.wine_env = {"WINEPREFIX": cls.prefix, "WINEDLLOVERRIDES": "mscoree,mshtml=",
+                        "WINEDEBUG": "-all"}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+        subprocess.run(["wineserver", "-k"], env={**os.environ, **cls.wine_env},
+                       stderr=subprocess.DEVNULL)
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def probe(self, *args):
+        try:
+            done = subprocess.run([PROGRAMS.wine, PROGRAMS.probe, *args],
+                                  env={**self.desktop.env, **self.wine_env}, capture_output=True,
+                                  text=True, encoding="utf-8", timeout=30)
+        except subprocess.TimeoutExpired as stuck:
+            raise LookupError("tickwell-probe %s took too long" % (args,)) from stuck
+        self.assertEqual(done.returncode, 0, "tickwell-probe %s: %s" % (args, done.stderr))
+        return done.stdout
+
+    def screen(self):
+        return Screen(self.probe("windows"))
+
+    def controls(self):
+        found = self.screen().dialog()
+        if found is None:
+            raise LookupError("no dialog")
+        return found[1]
+
+    def wait_control(self, id, predicate, message):
+        return wait_until(lambda: predicate(self.controls()[id]),
+                          message="%s; control %d is %r" % (message, id,
+                                                           self.controls().get(id)))
+
+    def wait_text(self, id, text):
+        self.wait_control(id, lambda c: c.text == text, "control %d did not show %r" % (id, text))
+
+    def start(self, *gateway_options):
+        self.gateway = Gateway(*gateway_options)
+        self.addCleanup(self.gateway.close)
+        self.app = self.desktop.launch(
+            [PROGRAMS.wine, PROGRAMS.tickwell],
+            env={**self.wine_env, "WINEDEBUG": "+loaddll"})
+        self.addCleanup(self.app.terminate)
+        wait_until(lambda: self.desktop.xdotool("search", "--name", "^Tickwell$").split(),
+                   timeout=60, message="Tickwell.exe showed no window:\n" + self.app.log)
+        wait_until(lambda: self.screen().dialog(), timeout=60,
+                   message="Tickwell.exe showed no dialog:\n" + self.app.log)
+        return self.controls()
+
+    def window_icons(self):
+        """The dialog's icons as X has them, {(width, height): pixels}, each pixel an (r, g, b)
+        or None where it is transparent."""
+        xid = wait_until(lambda: self.desktop.xdotool("search", "--name", "^Tickwell$").split(),
+                         message="no X window of the dialog")[0]
+        display = Xlib.display.Display(self.desktop.display)
+        try:
+            window = display.create_resource_object("window", int(xid))
+            found = window.get_full_property(display.intern_atom("_NET_WM_ICON"),
+                                             X.AnyPropertyType)
+        finally:
+            display.close()
+        values, icons = list(found.value) if found else [], {}
+        while len(values) >= 2:
+            width, height = values[:2]
+            argb, values = values[2:2 + width * height], values[2 + width * height:]
+            icons[(width, height)] = [
+                ((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) if v >> 24 else None for v in argb]
+        return icons
+
+    def click(self, id):
+        self.desktop.click(*self.controls()[id].center)
+
+    def enter(self, id, text):
+        """Clicks into an edit, empties it and types the text."""
+        self.click(id)
+        self.desktop.key("End", *["BackSpace"] * 70)
+        self.desktop.type(text)
+        self.wait_text(id, text)
+
+    def dismiss_box(self, text):
+        """Waits for the message box with the text and closes it with Enter."""
+        wait_until(lambda: self.screen().boxes() == [text],
+                   message="no box %r; shown: %r" % (text, self.screen().boxes()))
+        self.desktop.key("Return")
+        wait_until(lambda: not self.screen().boxes(), message="the box stayed")
+
+    def assert_nothing_happens(self, after):
+        """A key that must do nothing: no box, no frame, the dialog still disconnected."""
+        time.sleep(1)
+        self.assertIsNone(self.app.process.poll(), "the program ended after " + after)
+        screen = self.screen()
+        self.assertIsNotNone(screen.dialog(), "the dialog ended after " + after)
+        self.assertEqual(screen.boxes(), [], after)
+        self.assertEqual(screen.dialog()[1][CONNECT].text, "接続", after)
+        self.assertEqual(self.gateway.received(), [], after)
+
+    def test_lan_connect_read_apply_start_stop_disconnect_escape(self):
+        controls = self.start()
+        # Common controls 6 from the side-by-side store, as the manifest asks.
+        self.assertRegex(self.app.log, r"(?i)Loaded L\"C:\\\\windows\\\\winsxs\\\\amd64_microsoft"
+                         r"\.windows\.common-controls_6595b64144ccf1df_6\.0\.[^\"]*comctl32\.dll")
+
+        # Both pictures of the icon resource, as Wine hands the window's icons to X.
+        self.assertEqual(self.window_icons(), {
+            (width, height): pixels for width, height, pixels in (
+                make_icon.read_png(os.path.join(RES, name))
+                for name in ("tickwell-16.png", "tickwell-32.png"))})
+
+        start_state = {
+            LAN: dict(checked=True, enabled=True), USB: dict(checked=False, enabled=True),
+            ADDRESS: dict(enabled=True, text=""), PORT: dict(enabled=True, text="10003"),
+            NODE: dict(enabled=True, text=""), PORT_LIST: dict(enabled=False),
+            CONNECT: dict(enabled=True, text="接続"), RECEIVE: dict(enabled=False),
+            APPLY: dict(enabled=False), START_STOP: dict(enabled=False),
+            MODEL: dict(text=""), RUNNING: dict(text=""), BUSY: dict(visible=False),
+            VERSION: dict(visible=True, text="Version 1.00"),
+        }
+        for check, on, off in ROWS:
+            start_state[check] = dict(enabled=False, visible=True)
+            start_state[on] = start_state[off] = dict(enabled=False, visible=True, text="10")
+        for id, want in start_state.items():
+            got = {key: getattr(controls[id], key) for key in want}
+            self.assertEqual(got, want, "control %d at start" % id)
+
+        # Enter does nothing, in an edit or on the focused 接続 button (tab order: node, LAN,
+        # address, port, then 接続 past the disabled list); Space presses the button.
+        self.click(NODE)
+        self.desktop.key("Return")
+        self.assert_nothing_happens("Enter in the node edit")
+        self.desktop.key("Tab", "Tab", "Tab", "Tab", "Return")
+        self.assert_nothing_happens("Enter on 接続")
+        self.desktop.key("space")
+        self.dismiss_box("LAN接続の場合、接続先アドレスを設定してください。")
+
+        self.enter(ADDRESS, "127.0.0.1")
+        self.enter(PORT, self.gateway.port)
+        self.enter(NODE, "1")
+        self.click(CONNECT)
+        self.wait_text(MODEL, MODEL_TEXT)
+        self.wait_text(RUNNING, "Non-active")
+        self.gateway.wait_received(
+            ["01MD", "01OJ", "01OH"] + ["01OI" + c for c in ("\\x20", "!", '"', "#", "$")])
+        controls = self.controls()
+        self.assertEqual(controls[CONNECT].text, "切断")
+        self.assertEqual([(controls[check].checked, controls[on].text, controls[off].text)
+                          for check, on, off in ROWS],
+                         [(True, "5", "5"), (False, "10", "20"), (True, "3", "12"),
+                          (False, "30", "30"), (True, "1", "9")])
+        self.assertEqual([controls[id].enabled for id in (NODE, LAN, USB, ADDRESS, PORT)],
+                         [False] * 5)
+        self.desktop.screenshot(os.path.join(PROGRAMS.shots, "tickwell-exe-connected.png"))
+
+        # Output 2 on for 2.5 s, off for the 2 s it had.
+        self.click(ROWS[1][0])
+        self.wait_control(ROWS[1][1], lambda c: c.enabled, "DO2's ON time stayed disabled")
+        self.enter(ROWS[1][1], "25")
+        self.click(APPLY)
+        self.dismiss_box("設定を反映しました。")
+        self.gateway.wait_received(["01OC'!", "01OT\\x200505", "01OT!1914", '01OT"030C',
+                                    "01OT#1E1E", "01OT$0109"])
+
+        self.click(START_STOP)
+        self.wait_text(RUNNING, "Active")
+        self.gateway.wait_received(["01OL("])
+        self.click(START_STOP)
+        self.wait_text(RUNNING, "Non-active")
+        self.gateway.wait_received(["01OL\\x20"])
+
+        self.click(RECEIVE)
+        self.gateway.wait_received(["01OJ", "01OH", "01OI\\x20", "01OI!"])
+        self.wait_control(RECEIVE, lambda c: c.enabled, "設定受信 stayed disabled")
+        self.assertEqual(self.controls()[ROWS[1][1]].text, "25")
+
+        self.click(CONNECT)
+        self.wait_text(CONNECT, "接続")
+        controls = self.controls()
+        self.assertEqual((controls[MODEL].text, controls[START_STOP].enabled), ("", False))
+        self.desktop.key("Escape")
+        self.assertEqual(self.app.wait_exit(30), 0)
+
+    def test_usb_through_a_com_port_and_ports_that_come_and_go(self):
+        self.probe("add-port", "Communications Port", "Communications Port", "COM8")
+        self.probe("add-port", "Simulated USB gateway", "USB Serial Port", "COM7")
+        # The simulator's pty as the prefix's COM7, for as long as it runs.
+        controls = self.start("--pty", "--pty-link", os.path.join(self.prefix, "dosdevices", "com7"))
+        usb = "Simulated USB gateway (COM7)"
+        # In enumeration order, and the one with "USB" in its name chosen.
+        self.assertEqual(controls[PORT_LIST].text, "Communications Port (COM8)|%s|1" % usb)
+        self.assertFalse(controls[PORT_LIST].enabled)
+        self.click(USB)
+        self.wait_control(PORT_LIST, lambda c: c.enabled, "the port list stayed disabled")
+        self.assertEqual([self.controls()[id].enabled for id in (ADDRESS, PORT)], [False, False])
+        self.enter(NODE, "1")
+        self.click(CONNECT)
+        self.wait_text(MODEL, MODEL_TEXT)
+        self.gateway.wait_received(["01MD", "01OJ", "01OH"])
+        self.click(CONNECT)
+        self.wait_text(CONNECT, "接続")
+
+        # A port that arrives is listed once the system says so; a removed one goes.
+        self.probe("add-port", "Another USB gateway", "USB Serial Port", "COM9")
+        time.sleep(1)
+        self.assertEqual(self.controls()[PORT_LIST].text,
+                         "Communications Port (COM8)|%s|1" % usb)
+        self.probe("device-change", "arrival", "COM9")
+        self.wait_text(PORT_LIST, "Communications Port (COM8)|%s|Another USB gateway (COM9)|1"
+                       % usb)
+        self.probe("remove-port", "COM7")
+        self.probe("device-change", "removal", "COM7")
+        self.wait_text(PORT_LIST, "Communications Port (COM8)|Another USB gateway (COM9)|1")
+
+        # The close box, which Wine draws at the right of its own caption.
+        x, y, width, _ = self.screen().dialog()[0].rect
+        self.desktop.click(x + width - 12, y + 10)
+        self.assertEqual(self.app.wait_exit(30), 0)
+
+    def test_escape_while_a_silent_node_is_asked(self):
+        self.start("--node", "1,silent")
+        self.enter(ADDRESS, "127.0.0.1")
+        self.enter(PORT, self.gateway.port)
+        self.enter(NODE, "1")
+        self.click(CONNECT)
+        self.wait_text(CONNECT, "中断")
+        self.wait_control(BUSY, lambda c: c.visible, "the busy indicator did not show")
+        self.assertFalse(self.controls()[VERSION].visible)
+        self.gateway.wait_received(["01MD"])
+        started = time.monotonic()
+        self.desktop.key("Escape")
+        wait_until(lambda: self.app.process.poll() is not None or not self.screen().windows,
+                   message="the dialog stayed after Escape")
+        took = time.monotonic() - started
+        print("the dialog went %.2f s after Escape, within the 10 s wait" % took)
+        self.assertLess(took, 8)
+        self.assertEqual(self.app.wait_exit(30), 0)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tickwell", required=True, help="Tickwell.exe")
+    parser.add_argument("--probe", required=True, help="tickwell-probe.exe")
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("--prefix-script", required=True, help="tools/wine-prefix.sh")
+    parser.add_argument("--sim", required=True, help="the Linux build's tickwell-sim")
+    parser.add_argument("--shots", required=True, help="folder for screenshots")
+    parser.add_argument("--scratch", required=True, help="folder for the test's Wine prefix")
+    PROGRAMS, rest = parser.parse_known_args()
+    session_test.PROGRAMS.sim = PROGRAMS.sim
+    os.makedirs(PROGRAMS.shots, exist_ok=True)
+    os.makedirs(PROGRAMS.scratch, exist_ok=True)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)

@@ -1,0 +1,160 @@
+// The Win32 backend in a process of its own, on a display: what another process cannot see of a
+// window under Wine (its icon handles) and the posted steps of workers around the dialog's end.
+#include "ui/kit/win32/win32_backend.h"
+
+#include <windows.h>
+// <windows.h> maps this name to its A or W function, which would rename the kit's own.
+#undef MessageBox
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "ui/control_ids.h"
+#include "ui/control_table.h"
+#include "ui/kit/data_exchange.h"
+#include "ui/kit/dialog.h"
+
+namespace tickwell {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The main dialog's template with nothing of the main dialog's behaviour.
+class BareDialog final : public kit::Dialog {
+ public:
+  BareDialog(kit::Backend& backend, std::function<void(BareDialog&)> on_init)
+      : kit::Dialog(backend, MainDialogTemplate()), on_init_(std::move(on_init)) {}
+  ~BareDialog() override { JoinWorkers(); }
+
+  using kit::Dialog::MessageBox;
+  using kit::Dialog::SetIcon;
+  using kit::Dialog::StartWorker;
+
+ protected:
+  void DoDataExchange(kit::DataExchange&) override {}
+  bool OnInitDialog() override {
+    on_init_(*this);
+    return true;
+  }
+
+ private:
+  std::function<void(BareDialog&)> on_init_;
+};
+
+HWND DialogWindow() {
+  return ::FindWindowW(L"#32770", L"Tickwell");
+}
+
+int IconWidth(LRESULT icon) {
+  ICONINFO info{};
+  if (!::GetIconInfo(reinterpret_cast<HICON>(icon), &info)) {
+    return 0;
+  }
+  BITMAP colour{};
+  ::GetObjectW(info.hbmColor, sizeof colour, &colour);
+  ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+  return colour.bmWidth;
+}
+
+TEST(Win32Backend, SetsEachIconSizeAndDragsTheBigOne) {
+  kit::win32::Win32Backend backend(nullptr);
+  LRESULT big = 0;
+  LRESULT small = 0;
+  LRESULT dragged = 0;
+  BareDialog dialog(backend, [&](BareDialog& d) {
+    d.SetIcon(kIconId, true);
+    d.SetIcon(kIconId, false);
+    d.Post([&] {
+      const HWND window = DialogWindow();
+      big = ::SendMessageW(window, WM_GETICON, ICON_BIG, 0);
+      small = ::SendMessageW(window, WM_GETICON, ICON_SMALL, 0);
+      dragged = ::SendMessageW(window, WM_QUERYDRAGICON, 0, 0);
+      d.EndDialog(kit::kIdCancel);
+    });
+  });
+  dialog.DoModal();
+  EXPECT_EQ(IconWidth(big), ::GetSystemMetrics(SM_CXICON));
+  EXPECT_EQ(IconWidth(small), ::GetSystemMetrics(SM_CXSMICON));
+  EXPECT_EQ(dragged, big);
+}
+
+// Workers ask the UI thread for steps as fast as they can while the dialog is ended at a random
+// moment: each step runs on the UI thread, and every worker gets out.
+TEST(Win32Backend, WorkersStepsEndWithTheDialog) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 5; ++round) {
+    kit::win32::Win32Backend backend(nullptr);
+    std::atomic<int> ran = 0;
+    std::atomic<int> answered = 0;
+    std::atomic<int> off_ui_thread = 0;
+    const int end_after_ms = static_cast<int>(random() % 40);
+    BareDialog dialog(backend, [&](BareDialog& d) {
+      for (int worker = 0; worker < 4; ++worker) {
+        d.StartWorker(
+            [&] {
+              while (d.Query<int>(
+                         [&] {
+                           off_ui_thread += backend.OnUiThread() ? 0 : 1;
+                           return ++ran;
+                         },
+                         -1) != -1) {
+                ++answered;
+              }
+            },
+            ThreadPriority::kNormal);
+      }
+      d.StartWorker(
+          [&d, end_after_ms] {
+            std::this_thread::sleep_for(milliseconds(end_after_ms));
+            d.EndDialog(kit::kIdCancel);
+          },
+          ThreadPriority::kNormal);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(dialog.DoModal(), kit::kIdCancel);
+    // Wine takes up to 2 s to hide a window when no window manager answers.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, milliseconds(end_after_ms + 6000));
+    EXPECT_EQ(dialog.RunningWorkers(), 0);
+    EXPECT_EQ(off_ui_thread, 0);
+    // A step that ran as the end came may not have been answered.
+    EXPECT_LE(answered, ran);
+    EXPECT_GE(answered + 4, ran);
+  }
+}
+
+// A worker's message box is open when the dialog ends: the box closes and the dialog ends.
+TEST(Win32Backend, EndingClosesAnOpenMessageBox) {
+  kit::win32::Win32Backend backend(nullptr);
+  std::atomic<bool> box_returned = false;
+  BareDialog dialog(backend, [&](BareDialog& d) {
+    d.StartWorker(
+        [&] {
+          d.MessageBox("open when the dialog ends");
+          box_returned = true;
+        },
+        ThreadPriority::kNormal);
+    d.StartWorker(
+        [&d] {
+          // The box is open once the dialog's window is disabled by it.
+          while (::IsWindowEnabled(DialogWindow())) {
+            std::this_thread::sleep_for(milliseconds(10));
+          }
+          d.EndDialog(kit::kIdCancel);
+        },
+        ThreadPriority::kNormal);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  dialog.DoModal();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_TRUE(box_returned);
+}
+
+}  // namespace
+}  // namespace tickwell

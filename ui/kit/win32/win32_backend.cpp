@@ -1,0 +1,305 @@
+#include "ui/kit/win32/win32_backend.h"
+
+#include <windows.h>
+// The common controls after <windows.h>, which they build on.
+#include <commctrl.h>
+// <windows.h> maps these names to its A or W functions, which would rename the kit's own.
+#undef MessageBox
+#undef GetWindowText
+#undef SetWindowText
+
+#include <string>
+#include <utility>
+
+#include "platform/wide_text_win32.h"
+#include "ui/kit/dialog.h"
+
+namespace tickwell::kit::win32 {
+namespace {
+
+constexpr UINT kRunPosted = WM_APP + 1;  // runs the queued calls
+constexpr UINT kEndPosted = WM_APP + 2;  // ends the modal loop with the result in wParam
+
+// The backend whose dialog runs; one modal dialog at a time, on the UI thread.
+Win32Backend* running_backend = nullptr;
+
+}  // namespace
+
+// The window's procedures: the system calls them, and they hand each message to the backend.
+struct WindowProcedures {
+  static INT_PTR CALLBACK Dialog(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_INITDIALOG) {
+      auto* backend = reinterpret_cast<Win32Backend*>(lparam);
+      ::SetWindowLongPtrW(window, DWLP_USER, lparam);
+      backend->window_ = window;
+      backend->dialog_->Initialize();
+      // Calls posted before the window was there.
+      ::PostMessageW(window, kRunPosted, 0, 0);
+      return TRUE;  // the system gives the first control the keyboard
+    }
+    auto* backend = reinterpret_cast<Win32Backend*>(::GetWindowLongPtrW(window, DWLP_USER));
+    if (backend == nullptr) {
+      return FALSE;
+    }
+    kit::Dialog& dialog = *backend->dialog_;
+    switch (message) {
+      case WM_COMMAND:
+        if (LOWORD(wparam) == IDCANCEL) {
+          dialog.RouteCancel();  // Escape
+        } else if (LOWORD(wparam) == IDOK) {
+          dialog.RouteOk();
+        } else if (lparam != 0 && HIWORD(wparam) == BN_CLICKED) {
+          dialog.RouteClick(LOWORD(wparam));
+        }
+        return TRUE;
+      case WM_CLOSE:
+        dialog.RouteCancel();
+        return TRUE;
+      case WM_PAINT:
+        return backend->OnPaint() ? TRUE : FALSE;
+      case WM_QUERYDRAGICON:
+        return reinterpret_cast<INT_PTR>(backend->OnQueryDragIcon());
+      case WM_DEVICECHANGE:
+        if (backend->on_device_change_) {
+          backend->on_device_change_(wparam, lparam);
+        }
+        ::SetWindowLongPtrW(window, DWLP_MSGRESULT, 0);
+        return TRUE;
+      case kRunPosted:
+        backend->RunPosted();
+        return TRUE;
+      case kEndPosted:
+        backend->End(static_cast<int>(wparam));
+        return TRUE;
+      default:
+        return FALSE;
+    }
+  }
+
+  // Keys on their way to the dialog's controls, before the dialog's own keyboard handling, which
+  // would take Enter as a press of the focused or default button.
+  static LRESULT CALLBACK MessageFilter(int code, WPARAM wparam, LPARAM lparam) {
+    const auto* message = reinterpret_cast<const MSG*>(lparam);
+    Win32Backend* backend = running_backend;
+    if (code == MSGF_DIALOGBOX && backend != nullptr && message->message == WM_KEYDOWN) {
+      const auto window = static_cast<HWND>(backend->window_.load());
+      if (window != nullptr && (message->hwnd == window || ::IsChild(window, message->hwnd))) {
+        const HWND focus = ::GetFocus();
+        const int focus_id = focus != nullptr && focus != window ? ::GetDlgCtrlID(focus) : 0;
+        if (backend->dialog_->RouteMessage(
+                {Message::Type::kKeyDown, static_cast<int>(message->wParam), focus_id})) {
+          return 1;
+        }
+      }
+    }
+    return ::CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+};
+
+Win32Backend::Win32Backend(DeviceChangeHandler on_device_change)
+    : on_device_change_(std::move(on_device_change)), ui_thread_(::GetCurrentThreadId()) {}
+
+Win32Backend::~Win32Backend() {
+  for (const auto& [id, icon] : icons_) {
+    ::DestroyIcon(static_cast<HICON>(icon));
+  }
+}
+
+int Win32Backend::RunModal(Dialog& dialog, const DialogTemplate& dialog_template) {
+  ui_thread_ = ::GetCurrentThreadId();
+  dialog_ = &dialog;
+  finished_ = false;
+  const INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+  ::InitCommonControlsEx(&classes);
+  running_backend = this;
+  const HHOOK filter = ::SetWindowsHookExW(WH_MSGFILTER, WindowProcedures::MessageFilter, nullptr,
+                                           ::GetCurrentThreadId());
+  const INT_PTR result =
+      ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(dialog_template.id), nullptr,
+                        WindowProcedures::Dialog, reinterpret_cast<LPARAM>(this));
+  if (filter != nullptr) {
+    ::UnhookWindowsHookEx(filter);
+  }
+  running_backend = nullptr;
+  // Without a window (no such template) the dialog still ends the kit's way.
+  if (!finished_) {
+    dialog.Finish();
+  }
+  window_ = nullptr;
+  {
+    std::lock_guard lock(posted_mutex_);
+    posted_.clear();
+  }
+  return result == -1 ? kIdCancel : static_cast<int>(result);
+}
+
+void Win32Backend::EndModalLoop(int result) {
+  if (void* window = window_.load()) {
+    ::PostMessageW(static_cast<HWND>(window), kEndPosted, static_cast<WPARAM>(result), 0);
+  }
+}
+
+// UI thread. The workers are joined while the window still exists, so none can reach a
+// destroyed one.
+void Win32Backend::End(int result) {
+  if (finished_) {
+    return;
+  }
+  if (open_message_boxes_ > 0) {
+    pending_end_ = result;
+    // An ended dialog's boxes close at once; the end comes when the last has returned.
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND box, LPARAM owner) {
+          if (::GetWindow(box, GW_OWNER) == reinterpret_cast<HWND>(owner)) {
+            ::EndDialog(box, IDOK);
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(window_.load()));
+    return;
+  }
+  finished_ = true;
+  dialog_->Finish();
+  ::EndDialog(static_cast<HWND>(window_.load()), result);
+}
+
+bool Win32Backend::OnUiThread() const {
+  return ::GetCurrentThreadId() == ui_thread_;
+}
+
+void Win32Backend::Post(std::function<void()> call) {
+  {
+    std::lock_guard lock(posted_mutex_);
+    posted_.push_back(std::move(call));
+  }
+  if (void* window = window_.load()) {
+    ::PostMessageW(static_cast<HWND>(window), kRunPosted, 0, 0);
+  }
+}
+
+void Win32Backend::RunPosted() {
+  for (;;) {
+    std::function<void()> call;
+    {
+      std::lock_guard lock(posted_mutex_);
+      if (posted_.empty()) {
+        return;
+      }
+      call = std::move(posted_.front());
+      posted_.pop_front();
+    }
+    call();
+  }
+}
+
+void* Win32Backend::Item(int id) const {
+  return ::GetDlgItem(static_cast<HWND>(window_.load()), id);
+}
+
+std::string Win32Backend::Text(int id) {
+  const auto item = static_cast<HWND>(Item(id));
+  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(item)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(::GetWindowTextW(item, text.data(), static_cast<int>(text.size()))));
+  return Utf8FromWide(text);
+}
+
+void Win32Backend::SetText(int id, const std::string& text) {
+  ::SetWindowTextW(static_cast<HWND>(Item(id)), WideFromUtf8(text).c_str());
+}
+
+void Win32Backend::Enable(int id, bool enabled) {
+  ::EnableWindow(static_cast<HWND>(Item(id)), enabled ? TRUE : FALSE);
+}
+
+void Win32Backend::Show(int id, bool visible) {
+  ::ShowWindow(static_cast<HWND>(Item(id)), visible ? SW_SHOW : SW_HIDE);
+}
+
+bool Win32Backend::Checked(int id) {
+  return ::SendMessageW(static_cast<HWND>(Item(id)), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32Backend::SetChecked(int id, bool checked) {
+  ::SendMessageW(static_cast<HWND>(Item(id)), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED,
+                 0);
+}
+
+void Win32Backend::LimitText(int id, int characters) {
+  ::SendMessageW(static_cast<HWND>(Item(id)), EM_LIMITTEXT, static_cast<WPARAM>(characters), 0);
+}
+
+void Win32Backend::ResetContent(int id) {
+  ::SendMessageW(static_cast<HWND>(Item(id)), CB_RESETCONTENT, 0, 0);
+}
+
+void Win32Backend::AddString(int id, const std::string& text) {
+  const std::wstring wide = WideFromUtf8(text);
+  ::SendMessageW(static_cast<HWND>(Item(id)), CB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
+void Win32Backend::SetCurSel(int id, int index) {
+  ::SendMessageW(static_cast<HWND>(Item(id)), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+int Win32Backend::CurSel(int id) {
+  const LRESULT selected = ::SendMessageW(static_cast<HWND>(Item(id)), CB_GETCURSEL, 0, 0);
+  return selected == CB_ERR ? -1 : static_cast<int>(selected);
+}
+
+// The template's progress bar gets the marquee style here, when it is first made a marquee.
+void Win32Backend::SetMarquee(int id, bool on, int interval_ms) {
+  const auto item = static_cast<HWND>(Item(id));
+  const LONG_PTR style = ::GetWindowLongPtrW(item, GWL_STYLE);
+  if ((style & PBS_MARQUEE) == 0) {
+    ::SetWindowLongPtrW(item, GWL_STYLE, style | PBS_MARQUEE);
+  }
+  ::SendMessageW(item, PBM_SETMARQUEE, on ? TRUE : FALSE, static_cast<LPARAM>(interval_ms));
+}
+
+// Each size from its own picture of the icon resource.
+void Win32Backend::SetIcon(int icon_id, bool large) {
+  void*& icon = icons_[{icon_id, large}];
+  if (icon == nullptr) {
+    icon = ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon_id), IMAGE_ICON,
+                        ::GetSystemMetrics(large ? SM_CXICON : SM_CXSMICON),
+                        ::GetSystemMetrics(large ? SM_CYICON : SM_CYSMICON), 0);
+  }
+  if (large) {
+    icon_ = icon;
+  }
+  ::SendMessageW(static_cast<HWND>(window_.load()), WM_SETICON, large ? ICON_BIG : ICON_SMALL,
+                 reinterpret_cast<LPARAM>(icon));
+}
+
+void Win32Backend::MessageBox(const std::string& text, const std::string& caption) {
+  ++open_message_boxes_;
+  ::MessageBoxW(static_cast<HWND>(window_.load()), WideFromUtf8(text).c_str(),
+                WideFromUtf8(caption).c_str(), MB_OK);
+  --open_message_boxes_;
+  if (open_message_boxes_ == 0 && pending_end_ != -1) {
+    EndModalLoop(std::exchange(pending_end_, -1));
+  }
+}
+
+// Minimised, the dialog shows its icon in the middle of its client area.
+bool Win32Backend::OnPaint() {
+  const auto window = static_cast<HWND>(window_.load());
+  if (!::IsIconic(window)) {
+    return false;
+  }
+  PAINTSTRUCT paint;
+  const HDC context = ::BeginPaint(window, &paint);
+  ::SendMessageW(window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(context), 0);
+  RECT client;
+  ::GetClientRect(window, &client);
+  const int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+  const int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+  ::DrawIcon(context, x, y, static_cast<HICON>(icon_));
+  ::EndPaint(window, &paint);
+  return true;
+}
+
+}  // namespace tickwell::kit::win32

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "ui/kit/backend.h"
+
+namespace tickwell::kit::win32 {
+
+// The kit on Win32: the dialog is the program's own template resource, run modally with
+// DialogBoxParamW; controls are reached by ID through the W functions, with UTF-8 on the kit's
+// side. Only the UI thread touches the window: Post queues a call and wakes the dialog with a
+// private message.
+class Win32Backend final : public Backend {
+ public:
+  // The system's device-change message: its event and data as the window received them.
+  using DeviceChangeHandler = std::function<void(uintptr_t event, intptr_t data)>;
+
+  // Made on the UI thread.
+  explicit Win32Backend(DeviceChangeHandler on_device_change);
+  ~Win32Backend() override;
+
+  int RunModal(Dialog& dialog, const DialogTemplate& dialog_template) override;
+  void EndModalLoop(int result) override;
+  bool OnUiThread() const override;
+  void Post(std::function<void()> call) override;
+
+  std::string Text(int id) override;
+  void SetText(int id, const std::string& text) override;
+  void Enable(int id, bool enabled) override;
+  void Show(int id, bool visible) override;
+  bool Checked(int id) override;
+  void SetChecked(int id, bool checked) override;
+  void LimitText(int id, int characters) override;
+  void ResetContent(int id) override;
+  void AddString(int id, const std::string& text) override;
+  void SetCurSel(int id, int index) override;
+  int CurSel(int id) override;
+  void SetMarquee(int id, bool on, int interval_ms) override;
+  void SetIcon(int icon_id, bool large) override;
+  void MessageBox(const std::string& text, const std::string& caption) override;
+
+ private:
+  friend struct WindowProcedures;
+
+  void* Item(int id) const;
+  void RunPosted();
+  void End(int result);
+  bool OnPaint();
+  void* OnQueryDragIcon() const { return icon_; }
+
+  const DeviceChangeHandler on_device_change_;
+  std::atomic<unsigned long> ui_thread_;
+  std::atomic<void*> window_ = nullptr;  // the dialog while it exists; workers post to it
+  Dialog* dialog_ = nullptr;
+  bool finished_ = false;
+  std::mutex posted_mutex_;
+  std::deque<std::function<void()>> posted_;
+  std::map<std::pair<int, bool>, void*> icons_;  // loaded icons by resource ID and largeness
+  void* icon_ = nullptr;  // the large icon: drawn while minimised, and dragged
+  int open_message_boxes_ = 0;
+  int pending_end_ = -1;  // an end that waits for the message boxes to close; -1: none
+};
+
+}  // namespace tickwell::kit::win32
