@@ -198,11 +198,10 @@ class TickwellExe(unittest.TestCase):
         self.assertRegex(self.app.log, r"(?i)Loaded L\"C:\\\\windows\\\\winsxs\\\\amd64_microsoft"
                          r"\.windows\.common-controls_6595b64144ccf1df_6\.0\.[^\"]*comctl32\.dll")
 
-        # Both pictures of the icon resource, as Wine hands the window's icons to X.
-        self.assertEqual(self.window_icons(), {
-            (width, height): pixels for width, height, pixels in (
-                make_icon.read_png(os.path.join(RES, name))
-                for name in ("tickwell-16.png", "tickwell-32.png"))})
+        # The one icon, at the large size, is the large and the small icon alike: X gets only
+        # the 32 by 32 picture of the resource.
+        width, height, pixels = make_icon.read_png(os.path.join(RES, "tickwell-32.png"))
+        self.assertEqual(self.window_icons(), {(width, height): pixels})
 
         start_state = {
             LAN: dict(checked=True, enabled=True), USB: dict(checked=False, enabled=True),

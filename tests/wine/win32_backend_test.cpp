@@ -63,7 +63,7 @@ int IconWidth(LRESULT icon) {
   return colour.bmWidth;
 }
 
-TEST(Win32Backend, SetsEachIconSizeAndDragsTheBigOne) {
+TEST(Win32Backend, OneIconAtTheLargeSizeIsBothIconsAndIsDragged) {
   kit::win32::Win32Backend backend(nullptr);
   LRESULT big = 0;
   LRESULT small = 0;
@@ -81,7 +81,7 @@ TEST(Win32Backend, SetsEachIconSizeAndDragsTheBigOne) {
   });
   dialog.DoModal();
   EXPECT_EQ(IconWidth(big), ::GetSystemMetrics(SM_CXICON));
-  EXPECT_EQ(IconWidth(small), ::GetSystemMetrics(SM_CXSMICON));
+  EXPECT_EQ(small, big);
   EXPECT_EQ(dragged, big);
 }
 

@@ -99,11 +99,8 @@ struct WindowProcedures {
 Win32Backend::Win32Backend(DeviceChangeHandler on_device_change)
     : on_device_change_(std::move(on_device_change)), ui_thread_(::GetCurrentThreadId()) {}
 
-Win32Backend::~Win32Backend() {
-  for (const auto& [id, icon] : icons_) {
-    ::DestroyIcon(static_cast<HICON>(icon));
-  }
-}
+// The icons are the system's shared ones, which are not destroyed.
+Win32Backend::~Win32Backend() = default;
 
 int Win32Backend::RunModal(Dialog& dialog, const DialogTemplate& dialog_template) {
   ui_thread_ = ::GetCurrentThreadId();
@@ -259,13 +256,11 @@ void Win32Backend::SetMarquee(int id, bool on, int interval_ms) {
   ::SendMessageW(item, PBM_SETMARQUEE, on ? TRUE : FALSE, static_cast<LPARAM>(interval_ms));
 }
 
-// Each size from its own picture of the icon resource.
+// One handle, loaded at the system's large size, serves as both the large and the small icon.
 void Win32Backend::SetIcon(int icon_id, bool large) {
-  void*& icon = icons_[{icon_id, large}];
+  void*& icon = icons_[icon_id];
   if (icon == nullptr) {
-    icon = ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon_id), IMAGE_ICON,
-                        ::GetSystemMetrics(large ? SM_CXICON : SM_CXSMICON),
-                        ::GetSystemMetrics(large ? SM_CYICON : SM_CYSMICON), 0);
+    icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon_id));
   }
   if (large) {
     icon_ = icon;

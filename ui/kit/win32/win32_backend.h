@@ -61,8 +61,8 @@ class Win32Backend final : public Backend {
   bool finished_ = false;
   std::mutex posted_mutex_;
   std::deque<std::function<void()>> posted_;
-  std::map<std::pair<int, bool>, void*> icons_;  // loaded icons by resource ID and largeness
-  void* icon_ = nullptr;  // the large icon: drawn while minimised, and dragged
+  std::map<int, void*> icons_;  // loaded icons by resource ID
+  void* icon_ = nullptr;        // the icon set as large: drawn while minimised, and dragged
   int open_message_boxes_ = 0;
   int pending_end_ = -1;  // an end that waits for the message boxes to close; -1: none
 };
