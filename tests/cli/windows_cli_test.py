@@ -5,9 +5,13 @@ back, a usage error that sends nothing, and the exit statuses.
 Usage: windows_cli_test.py SIM EMULATOR... PROGRAM
 """
 import json
+import os
 import subprocess
 import sys
-import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
+import session_test  # noqa: E402
+from session_test import Gateway  # noqa: E402
 
 TIMEOUT_TEXT = "通信エラー : 20003(タイムアウト)"
 
@@ -17,37 +21,6 @@ def fail(message):
     sys.exit(1)
 
 
-class Simulator:
-    """The Linux simulator with node 1 (five outputs), node 2 (two) and a silent node 3; its
-    log lines are collected as they come."""
-
-    def __init__(self, program):
-        self.process = subprocess.Popen(
-            [program, "--listen", "127.0.0.1:0", "--node", "1,model=1,do1=on:5:5",
-             "--node", "2,model=8,id=9,do2=on:255:1", "--node", "3,silent"],
-            stdout=subprocess.PIPE, text=True, encoding="utf-8", errors="replace")
-        first = self.process.stdout.readline().strip()
-        if not first.startswith("listening on "):
-            fail(f"simulator said {first!r}")
-        self.address = first.split(" ", 2)[2]
-        self.lines = []
-        self.lock = threading.Lock()
-        threading.Thread(target=self._collect, daemon=True).start()
-
-    def _collect(self):
-        for line in self.process.stdout:
-            with self.lock:
-                self.lines.append(line.rstrip("\n"))
-
-    def received(self):
-        with self.lock:
-            return [line[3:] for line in self.lines if line.startswith("rx ")]
-
-    def stop(self):
-        self.process.kill()
-        self.process.wait()
-
-
 def run(command, *args):
     done = subprocess.run(command + list(args), capture_output=True, timeout=120)
     out = done.stdout.decode("utf-8", "replace").splitlines()
@@ -55,10 +28,14 @@ def run(command, *args):
 
 
 def main():
-    sim = Simulator(sys.argv[1])
+    # Node 1 with five outputs, node 2 with two, and a silent node 3.
+    session_test.PROGRAMS.sim = sys.argv[1]
+    sim = Gateway("--node", "1,model=1,do1=on:5:5", "--node", "2,model=8,id=9,do2=on:255:1",
+                  "--node", "3,silent")
+    address = "127.0.0.1:" + sim.port
     cli = sys.argv[2:]
     try:
-        status, out, err = run(cli, "--lan", sim.address, "--node", "2", "read")
+        status, out, err = run(cli, "--lan", address, "--node", "2", "read")
         if status != 0 or len(out) != 2 or "Non-active  DO1=off:10:10 DO2=on:255:1" not in out[1]:
             fail(f"read: status {status}, {out!r}, {err!r}")
         # The log shows a blank as \x20.
@@ -66,7 +43,7 @@ def main():
         if sim.received() != frames:
             fail(f"read sent {sim.received()!r}")
 
-        status, out, err = run(cli, "--lan", sim.address, "--node", "1,3,2", "--timeout", "300",
+        status, out, err = run(cli, "--lan", address, "--node", "1,3,2", "--timeout", "300",
                                "--json", "identify")
         if status != 1 or len(out) != 3:
             fail(f"identify with a silent node: status {status}, {out!r}, {err!r}")
@@ -80,16 +57,16 @@ def main():
             fail(f"silent node {reports[1]!r}")
 
         before = len(sim.received())
-        status, out, err = run(cli, "--lan", sim.address, "--node", "1", "apply", "DO1=on:0:5")
+        status, out, err = run(cli, "--lan", address, "--node", "1", "apply", "DO1=on:0:5")
         if status != 2 or out or "1-255の範囲で設定してください。" not in err:
             fail(f"bad time: status {status}, {out!r}, {err!r}")
-        status, _, err = run(cli, "--lan", sim.address, "--node", "1:300", "read")
+        status, _, err = run(cli, "--lan", address, "--node", "1:300", "read")
         if status != 2 or "300" not in err:
             fail(f"bad list: status {status}, {err!r}")
         if len(sim.received()) != before:
             fail(f"a usage error sent {sim.received()[before:]!r}")
 
-        status, out, err = run(cli, "--lan", sim.address, "--node", "1", "start")
+        status, out, err = run(cli, "--lan", address, "--node", "1", "start")
         if status != 0 or "Non-active -> Active" not in out[1]:
             fail(f"start: status {status}, {out!r}, {err!r}")
         if sim.received()[-1] != "01OL(":
@@ -102,7 +79,7 @@ def main():
         if status != 0 or any("device" not in json.loads(line) for line in out):
             fail(f"ports: status {status}, {out!r}")
     finally:
-        sim.stop()
+        sim.close()
     print("ok")
 
 
