@@ -56,7 +56,7 @@ struct Bench {
     if (session.Open(LanEndpoint{sim.host(), std::to_string(sim.port())}) != 0) {
       return false;
     }
-    session.SetNode(1);
+    session.SelectNode(1);
     return true;
   }
 

@@ -65,7 +65,7 @@ double OneAtATime(const sim::Simulator& gateway, int nodes) {
     if (session.Open(Address(gateway)) != 0) {
       return -1.0;
     }
-    session.SetNode(node);
+    session.SelectNode(node);
     const bool fine = workflow::Identify(session) == 0 && workflow::ReadSettings(session) == 0;
     session.Close();
     if (!fine) {

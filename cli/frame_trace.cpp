@@ -42,11 +42,17 @@ void FrameTrace::Frame(FrameDirection direction, std::string_view frame) {
   {
     std::lock_guard lock(mutex_);
     const Clock::time_point now = Clock::now();
-    if (direction == FrameDirection::kSent) {
-      sent_at_ = now;
-      line += " tx " + FrameText(frame);
-    } else {
-      line += " rx " + FrameText(frame) + "  " + Milliseconds(now - sent_at_);
+    switch (direction) {
+      case FrameDirection::kSent:
+        sent_at_ = now;
+        line += " tx " + FrameText(frame);
+        break;
+      case FrameDirection::kReceived:
+        line += " rx " + FrameText(frame) + "  " + Milliseconds(now - sent_at_);
+        break;
+      case FrameDirection::kStale:
+        line += " rx " + FrameText(frame) + "  stale: answers nothing";
+        break;
     }
   }
   console_.Err(line);

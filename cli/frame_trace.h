@@ -14,7 +14,7 @@ namespace tickwell::cli {
 std::string FrameText(std::string_view frame);
 
 // The --verbose trace of one gateway's link: each frame, and with each received one the time
-// since the last frame was sent.
+// since the last frame was sent, or, for a stale one, that it answered nothing.
 class FrameTrace {
  public:
   FrameTrace(Console& console, std::string gateway)

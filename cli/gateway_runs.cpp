@@ -20,18 +20,15 @@ namespace {
 bool RunOnGateway(const Endpoint& gateway, const Options& options, Console& console,
                   const std::function<void(NodeReport&)>& report_node) {
   const std::string name = GatewayName(gateway);
-  // Both outlive the link that calls them.
+  // Outlives the link that calls it.
   FrameTrace trace(console, name);
-  ReplySource replies;
   Timing timing;
   timing.exchange_budget = options.exchange_budget;
   GatewayLink link(timing);
-  link.SetFrameTap([&](FrameDirection direction, std::string_view frame) {
-    replies.Frame(direction, frame);
-    if (options.verbose) {
-      trace.Frame(direction, frame);
-    }
-  });
+  if (options.verbose) {
+    link.SetFrameTap(
+        [&](FrameDirection direction, std::string_view frame) { trace.Frame(direction, frame); });
+  }
   Session session(link, [] {});
   bool fine = true;
   if (const int cause = session.Open(gateway); cause != 0) {
@@ -46,7 +43,7 @@ bool RunOnGateway(const Endpoint& gateway, const Options& options, Console& cons
   }
   for (const int node : options.nodes) {
     const auto start = std::chrono::steady_clock::now();
-    NodeReport report = RunNodeCommand(session, replies, node, options.command, options.settings);
+    NodeReport report = RunNodeCommand(session, node, options.command, options.settings);
     if (options.verbose) {
       trace.NodeDone(node, std::chrono::steady_clock::now() - start);
     }

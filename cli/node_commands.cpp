@@ -6,23 +6,6 @@
 namespace tickwell::cli {
 namespace {
 
-// A late reply of another node is taken for this node's by the exchange; this node is asked
-// again, as often as such replies come in between.
-constexpr int kAskingsPastLateReplies = 4;
-
-// "MD" until the reply that ends the exchange is this node's own.
-int Identify(Session& session, const ReplySource& replies, int node) {
-  for (int asked = 1;; ++asked) {
-    const int cause = workflow::Identify(session);
-    if (cause != 0 || replies.model_reply_node() == node) {
-      return cause;
-    }
-    if (asked == kAskingsPastLateReplies) {
-      return kLinkTimeout;  // its own reply has not come within the budget
-    }
-  }
-}
-
 NodeFacts Facts(Session& session) {
   const NodeIdentity& identity = session.identity();
   return {.model_name = ModelDisplayName(identity.model_code, identity.extended_model_code),
@@ -42,8 +25,8 @@ NodeSettings Settings(NodeMirror& mirror) {
 }
 
 // Identify and read, as the dialog's connect does; false with the report's error set.
-bool Connect(Session& session, const ReplySource& replies, NodeReport& report) {
-  if (const int cause = Identify(session, replies, report.node); cause != 0) {
+bool Connect(Session& session, NodeReport& report) {
+  if (const int cause = workflow::Identify(session); cause != 0) {
     report.error = FormatLinkError(cause);
     return false;
   }
@@ -88,9 +71,14 @@ void Apply(Session& session, const SettingsChange& change, NodeReport& report) {
   if (!Overlay(change, session.mirror(), report)) {
     return;
   }
-  const NodeSettings written = Settings(session.mirror());
+  NodeMirror& mirror = session.mirror();
+  const NodeSettings written = Settings(mirror);
   int cause = workflow::WriteSettings(session);
   if (cause == 0) {
+    // What is compared must be what the node answers now, not what was just written.
+    for (ChannelSettings& channel : mirror.channels) {
+      channel.Forget();
+    }
     cause = workflow::ReadSettings(session);
   }
   if (cause != 0) {
@@ -118,13 +106,13 @@ void StartStop(Session& session, bool start, NodeReport& report) {
 
 }  // namespace
 
-NodeReport RunNodeCommand(Session& session, const ReplySource& replies, int node, Command command,
+NodeReport RunNodeCommand(Session& session, int node, Command command,
                           const SettingsChange& settings) {
   NodeReport report;
   report.node = node;
-  session.SetNode(node);
+  session.SelectNode(node);
   if (command == Command::kIdentify || command == Command::kScan) {
-    if (const int cause = Identify(session, replies, node); cause == 0) {
+    if (const int cause = workflow::Identify(session); cause == 0) {
       report.facts = Facts(session);
     } else if (command == Command::kScan && cause == kLinkTimeout) {
       report.answered = false;
@@ -133,7 +121,7 @@ NodeReport RunNodeCommand(Session& session, const ReplySource& replies, int node
     }
     return report;
   }
-  if (!Connect(session, replies, report)) {
+  if (!Connect(session, report)) {
     return report;
   }
   switch (command) {

@@ -42,16 +42,17 @@ void GatewayLink::SetFrameTap(FrameTap tap) {
   send_tap_ = std::move(tap);
 }
 
-int GatewayLink::OpenLink() {
+int GatewayLink::OpenLink(const std::function<bool()>& cancelled) {
+  const auto cancel_asked = [&] { return cancelled && cancelled(); };
   std::lock_guard lock(settings_mutex_);
   error_.store(0);
   if (state_.load() != LinkState::kClosed) {
     error_.store(kLinkAlreadyOpen);
     return kLinkAlreadyOpen;
   }
-  Result<std::unique_ptr<Transport>> opened = mode_ == LinkMode::kUsb
-                                                  ? OpenSerialTransport(serial_device_, timing_)
-                                                  : OpenTcpTransport(host_, port_, timing_);
+  Result<std::unique_ptr<Transport>> opened =
+      mode_ == LinkMode::kUsb ? OpenSerialTransport(serial_device_, timing_)
+                              : OpenTcpTransport(host_, port_, timing_, cancel_asked);
   if (!opened.ok()) {
     error_.store(opened.cause);
     return opened.cause;
@@ -75,11 +76,13 @@ int GatewayLink::OpenLink() {
   // must not hold the caller forever.
   const auto deadline = std::chrono::steady_clock::now() + timing_.open_limit;
   while (state_.load() != LinkState::kRunning) {
-    if (std::chrono::steady_clock::now() >= deadline) {
+    const bool timed_out = std::chrono::steady_clock::now() >= deadline;
+    if (timed_out || cancel_asked()) {
       StopReceiver();
       DropTransport();
-      error_.store(kLinkTimeout);
-      return kLinkTimeout;
+      const int cause = timed_out ? kLinkTimeout : kLinkAborted;
+      error_.store(cause);
+      return cause;
     }
     std::this_thread::sleep_for(timing_.state_poll);
   }
@@ -106,7 +109,32 @@ void GatewayLink::DropTransport() {
   transport_.reset();
 }
 
-int GatewayLink::SendFrame(std::string_view command_text) {
+bool GatewayLink::TakeTurn(EventCount::Clock::time_point deadline,
+                           const std::function<bool()>& stop) {
+  for (;;) {
+    // Read before the check, so that a turn given back after it ends the wait.
+    const uint64_t seen = wakeups_.count();
+    if (stop()) {
+      return false;
+    }
+    bool taken = false;
+    if (turn_taken_.compare_exchange_strong(taken, true)) {
+      return true;
+    }
+    if (EventCount::Clock::now() >= deadline) {
+      return false;
+    }
+    wakeups_.WaitUntil(seen, deadline);
+  }
+}
+
+void GatewayLink::GiveTurnBack() {
+  receive_path_.StopAwaiting();
+  turn_taken_.store(false);
+  wakeups_.Raise();
+}
+
+int GatewayLink::SendFrame(std::string_view command_text, std::optional<AwaitedReply> awaited) {
   command_text = command_text.substr(0, command_text.find('\0'));
   if (command_text.size() > kMaxCommandText) {
     error_.store(kLinkCommandError);
@@ -114,8 +142,9 @@ int GatewayLink::SendFrame(std::string_view command_text) {
   }
   pending_.fetch_add(1);
 
+  const int node = node_.load();
   char address[12];
-  std::snprintf(address, sizeof address, "%02X", static_cast<unsigned>(node_.load()));
+  std::snprintf(address, sizeof address, "%02X", static_cast<unsigned>(node));
   std::string frame(address, 2);
   frame.append(command_text);
 
@@ -125,9 +154,14 @@ int GatewayLink::SendFrame(std::string_view command_text) {
     return kLinkNotRunning;
   }
   error_.store(0);
-  // Before the write, so that the frame is seen before its reply.
+  // Before the write, so that the frame is seen, and its reply awaited, before the reply comes.
   if (send_tap_) {
     send_tap_(FrameDirection::kSent, frame);
+  }
+  if (awaited) {
+    receive_path_.Await(node, *awaited);
+  } else {
+    receive_path_.StopAwaiting();
   }
   const int cause = transport_->Write(frame);
   if (cause != 0) {

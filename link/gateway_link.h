@@ -3,12 +3,15 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "link/awaited_reply.h"
 #include "link/event_count.h"
 #include "link/receive_path.h"
 #include "link/timing.h"
@@ -47,18 +50,32 @@ class GatewayLink {
   void SetFrameTap(FrameTap tap);
 
   // Each returns 0 or the cause of its own failure, which is also left in error().
-  int OpenLink();
+  // cancelled, when given, is asked while the open waits; once it says true, the open ends
+  // with kLinkAborted.
+  int OpenLink(const std::function<bool()>& cancelled = {});
   void CloseLink();
-  // command_text ends with the end byte; it is sent up to its first zero byte.
-  int SendFrame(std::string_view command_text);
+  // command_text ends with the end byte; it is sent up to its first zero byte. With awaited, the
+  // reply from this frame's node that answers it is the one the link now waits for; without, no
+  // reply answers anything.
+  int SendFrame(std::string_view command_text, std::optional<AwaitedReply> awaited = {});
+  // No reply answers anything from now on, a late one to the last frame included.
+  void StopAwaiting() { receive_path_.StopAwaiting(); }
+
+  // One exchange at a time: each takes the turn before its send and gives it back when its wait
+  // has ended. TakeTurn waits for the turn until deadline or until stop() says true, and is then
+  // false; it asks stop() again whenever wakeups() is raised.
+  bool TakeTurn(EventCount::Clock::time_point deadline, const std::function<bool()>& stop);
+  // Also ends the wait for the awaited reply.
+  void GiveTurnBack();
 
   LinkState state() const { return state_.load(); }
   int error() const { return error_.load(); }
   int pending() const { return pending_.load(); }
   void ClearPending() { pending_.store(0); }
   int gateway_status() const { return receive_path_.gateway_status(); }
-  // Raised after every recognised reply has lowered the counter; a waiter may raise it too.
-  EventCount& replies() { return replies_; }
+  // Raised when an awaited reply has lowered the counter and when the turn is given back; a
+  // waiter may raise it too.
+  EventCount& wakeups() { return wakeups_; }
   const Timing& timing() const { return timing_; }
 
  private:
@@ -79,8 +96,9 @@ class GatewayLink {
   std::atomic<int> node_{0};
   std::atomic<int> pending_{0};
   std::atomic<LinkState> state_{LinkState::kClosed};
-  EventCount replies_;
-  ReceivePath receive_path_{pending_, replies_};  // fed only by the receive thread
+  std::atomic<bool> turn_taken_{false};
+  EventCount wakeups_;
+  ReceivePath receive_path_{pending_, wakeups_};  // fed only by the receive thread
 
   std::mutex transport_mutex_;  // senders against the close
   std::unique_ptr<Transport> transport_;

@@ -27,6 +27,16 @@ void ReceivePath::SetFrameTap(FrameTap tap) {
   tap_ = std::move(tap);
 }
 
+void ReceivePath::Await(int node, const AwaitedReply& awaited) {
+  std::lock_guard lock(handler_mutex_);
+  awaiting_ = Awaiting{node, awaited};
+}
+
+void ReceivePath::StopAwaiting() {
+  std::lock_guard lock(handler_mutex_);
+  awaiting_.reset();
+}
+
 int ReceivePath::Feed(std::span<const uint8_t> bytes) {
   int cause = 0;
   for (const uint8_t byte : bytes) {
@@ -48,33 +58,35 @@ int ReceivePath::Feed(std::span<const uint8_t> bytes) {
 void ReceivePath::Dispatch() {
   uint8_t* frame = assembler_.frame();
   const int count = assembler_.count();
-  {
-    std::lock_guard lock(handler_mutex_);
-    if (tap_) {
-      tap_(FrameDirection::kReceived,
-           std::string_view(reinterpret_cast<const char*>(frame), static_cast<size_t>(count)));
-    }
-  }
+  const auto text = [&] {
+    return std::string_view(reinterpret_cast<const char*>(frame), static_cast<size_t>(count));
+  };
+  std::lock_guard lock(handler_mutex_);
   if (count >= 4 && std::memcmp(frame, kGatewayStatusPrefix, 4) == 0) {
+    if (tap_) {
+      tap_(FrameDirection::kReceived, text());
+    }
     // A status frame without a status byte reads its own end byte, cleared to 0 first.
     frame[count - 1] = 0;
     gateway_status_.store(static_cast<int>(frame[4]) - kGatewayStatusBase);
     assembler_.Clear();
     return;
   }
-  int recognised = 0;
-  {
-    std::lock_guard lock(handler_mutex_);
-    if (handler_) {
-      recognised = handler_(frame + 2, count - 2);
-    }
+  // Decided under the lock that StopAwaiting takes, so that a reply is counted for the exchange
+  // that awaits it or for nobody.
+  const bool answers = awaiting_ && handler_ &&
+                       Answers(awaiting_->reply, awaiting_->node,
+                               std::span<const uint8_t>(frame, static_cast<size_t>(count))) &&
+                       handler_(frame + 2, count - 2) != 0;
+  if (tap_) {
+    tap_(answers ? FrameDirection::kReceived : FrameDirection::kStale, text());
   }
-  if (recognised != 0) {
-    // A reply that comes when nothing is pending must not credit the next command.
+  if (answers) {
+    awaiting_.reset();
     int pending = pending_.load();
     while (pending > 0 && !pending_.compare_exchange_weak(pending, pending - 1)) {
     }
-    replies_.Raise();
+    wakeups_.Raise();
   }
   assembler_.Clear();
 }

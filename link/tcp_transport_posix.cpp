@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -44,18 +45,35 @@ int SetBlocking(int fd, bool blocking) {
   return ::fcntl(fd, F_SETFL, wanted) < 0 ? errno : 0;
 }
 
-// Only an established connection ends the wait early: a refused or failed attempt runs the
-// whole wait and times out, as the gateway's own tool has always reported it.
-int WaitForConnection(int fd, milliseconds limit) {
+// Sleeps until deadline in steps of check, asking cancelled at each; true once it said so.
+bool CancelledBefore(std::chrono::steady_clock::time_point deadline, milliseconds check,
+                     const std::function<bool()>& cancelled) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    if (cancelled()) {
+      return true;
+    }
+    std::this_thread::sleep_until(std::min(deadline, Clock::now() + check));
+  }
+  return false;
+}
+
+// Only an established connection ends the wait early: a refused or failed attempt runs the
+// whole wait and times out, unless it is cancelled.
+int WaitForConnection(int fd, const Timing& timing, const std::function<bool()>& cancelled) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + timing.connect_wait;
   for (;;) {
+    if (cancelled()) {
+      return kLinkAborted;
+    }
     const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
       return kLinkTimeout;
     }
     pollfd pfd{.fd = fd, .events = POLLOUT, .revents = 0};
-    const int ready = ::poll(&pfd, 1, static_cast<int>(left.count()));
+    const int ready =
+        ::poll(&pfd, 1, static_cast<int>(std::min(left, timing.cancel_check).count()));
     if (ready < 0) {
       if (errno == EINTR) {
         continue;
@@ -63,7 +81,7 @@ int WaitForConnection(int fd, milliseconds limit) {
       return errno;
     }
     if (ready == 0) {
-      return kLinkTimeout;
+      continue;
     }
     if ((pfd.revents & POLLOUT) == 0 && (pfd.revents & (POLLERR | POLLHUP)) == 0) {
       return kLinkAborted;
@@ -74,15 +92,15 @@ int WaitForConnection(int fd, milliseconds limit) {
         (pfd.revents & POLLOUT) != 0) {
       return 0;
     }
-    std::this_thread::sleep_until(deadline);
-    return kLinkTimeout;
+    return CancelledBefore(deadline, timing.cancel_check, cancelled) ? kLinkAborted : kLinkTimeout;
   }
 }
 
 }  // namespace
 
 Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
-                                                    const std::string& port, const Timing& timing) {
+                                                    const std::string& port, const Timing& timing,
+                                                    const std::function<bool()>& cancelled) {
   using Opened = Result<std::unique_ptr<Transport>>;
   UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP));
   if (!socket) {
@@ -108,7 +126,7 @@ Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
   (void)::connect(socket.get(), found->ai_addr, found->ai_addrlen);
   ::freeaddrinfo(found);
 
-  if (const int cause = WaitForConnection(socket.get(), timing.connect_wait); cause != 0) {
+  if (const int cause = WaitForConnection(socket.get(), timing, cancelled); cause != 0) {
     return Opened::Failure(cause);
   }
   if (const int cause = SetBlocking(socket.get(), true); cause != 0) {

@@ -1,6 +1,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "link/interruptible_transport_win32.h"
 #include "link/link_errors.h"
 
@@ -48,27 +51,40 @@ int SetBlocking(SOCKET socket, bool blocking) {
 }
 
 // Only writability is waited for: a refused or failed attempt shows in the exception set, which
-// is not asked, so it runs the whole wait and times out, as the gateway's own tool reports it.
-int WaitForConnection(SOCKET socket, milliseconds limit) {
-  fd_set writable;
-  FD_ZERO(&writable);
-  FD_SET(socket, &writable);
-  timeval wait{.tv_sec = static_cast<long>(limit.count() / 1000),
-               .tv_usec = static_cast<long>(limit.count() % 1000 * 1000)};
-  const int ready = ::select(0, nullptr, &writable, nullptr, &wait);
-  if (ready == SOCKET_ERROR) {
-    return LastSocketError();
+// is not asked, so it runs the whole wait and times out, unless it is cancelled. The wait is
+// made in steps, so that cancelled is asked at each.
+int WaitForConnection(SOCKET socket, const Timing& timing, const std::function<bool()>& cancelled) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + timing.connect_wait;
+  for (;;) {
+    if (cancelled()) {
+      return kLinkAborted;
+    }
+    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      return kLinkTimeout;
+    }
+    const milliseconds step = std::min(left, timing.cancel_check);
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(socket, &writable);
+    timeval wait{.tv_sec = static_cast<long>(step.count() / 1000),
+                 .tv_usec = static_cast<long>(step.count() % 1000 * 1000)};
+    const int ready = ::select(0, nullptr, &writable, nullptr, &wait);
+    if (ready == SOCKET_ERROR) {
+      return LastSocketError();
+    }
+    if (ready != 0) {
+      return FD_ISSET(socket, &writable) ? 0 : kLinkAborted;
+    }
   }
-  if (ready == 0) {
-    return kLinkTimeout;
-  }
-  return FD_ISSET(socket, &writable) ? 0 : kLinkAborted;
 }
 
 }  // namespace
 
 Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
-                                                    const std::string& port, const Timing& timing) {
+                                                    const std::string& port, const Timing& timing,
+                                                    const std::function<bool()>& cancelled) {
   using Opened = Result<std::unique_ptr<Transport>>;
   UniqueSocket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
   if (!socket) {
@@ -97,7 +113,7 @@ Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
   (void)::connect(socket.get(), found->ai_addr, static_cast<int>(found->ai_addrlen));
   ::freeaddrinfo(found);
 
-  if (const int cause = WaitForConnection(socket.get(), timing.connect_wait); cause != 0) {
+  if (const int cause = WaitForConnection(socket.get(), timing, cancelled); cause != 0) {
     return Opened::Failure(cause);
   }
   if (const int cause = SetBlocking(socket.get(), true); cause != 0) {

@@ -12,6 +12,7 @@ struct Timing {
   milliseconds state_poll{10};             // OpenLink waiting for the receive thread
   milliseconds open_limit{5000};           // longest OpenLink waits for a quiet line
   milliseconds connect_wait{3000};         // TCP connect
+  milliseconds cancel_check{20};           // how often a waiting open asks whether it is cancelled
   milliseconds transport_timeout{1000};    // socket send/receive; serial write, fixed part
   milliseconds serial_write_per_byte{10};  // serial write, added for every byte
   milliseconds exchange_budget{10000};     // SendCommand gives up after this

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -34,8 +35,11 @@ class Transport {
   virtual void Interrupt() = 0;
 };
 
+// cancelled is asked while the connection is waited for; once it says true, the open ends with
+// kLinkAborted.
 Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
-                                                    const std::string& port, const Timing& timing);
+                                                    const std::string& port, const Timing& timing,
+                                                    const std::function<bool()>& cancelled);
 // device is a path such as /dev/ttyUSB0, or on Windows \\.\COM3.
 Result<std::unique_ptr<Transport>> OpenSerialTransport(const std::string& device,
                                                        const Timing& timing);

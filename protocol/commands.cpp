@@ -1,5 +1,7 @@
 #include "protocol/commands.h"
 
+#include <cctype>
+
 #include "protocol/encoding.h"
 
 namespace tickwell::command {
@@ -39,6 +41,20 @@ std::string SetTimes(int channel, int on_time, int off_time) {
 
 std::string SetRunning(bool start) {
   return std::string("OL") + (start ? kStartCycling : kStopCycling);
+}
+
+AwaitedReply ReplyAwaited(std::string_view command) {
+  const std::string_view letters = command.substr(0, 2);
+  const auto lower = [&](size_t i) {
+    return i < letters.size()
+               ? static_cast<char>(std::tolower(static_cast<unsigned char>(letters[i])))
+               : '\0';
+  };
+  AwaitedReply awaited{.code = {lower(0), lower(1)}, .channel = std::nullopt};
+  if ((letters == "OI" || letters == "OT") && command.size() > 2) {
+    awaited.channel = static_cast<uint8_t>(command[2]);
+  }
+  return awaited;
 }
 
 }  // namespace tickwell::command

@@ -5,6 +5,7 @@
 
 #include "link/frame_assembler.h"
 #include "link/link_errors.h"
+#include "protocol/commands.h"
 
 namespace tickwell {
 
@@ -23,29 +24,37 @@ Exchange::Exchange(GatewayLink& link, std::function<void()> end_busy)
 
 void Exchange::Abort() {
   abort_.store(1);
-  link_.replies().Raise();
+  link_.wakeups().Raise();
 }
 
 void Exchange::Shutdown() {
   shutdown_.store(true);
-  link_.replies().Raise();
+  link_.wakeups().Raise();
 }
 
 int Exchange::SendCommand(std::string_view command) {
-  if (shutdown_.load()) {
-    return kLinkAborted;
+  const auto budget = link_.timing().exchange_budget;
+  if (!link_.TakeTurn(EventCount::Clock::now() + budget, [this] { return shutdown_.load(); })) {
+    return shutdown_.load() ? kLinkAborted : kLinkTimeout;
   }
+  struct TurnGivenBack {
+    GatewayLink& link;
+    ~TurnGivenBack() { link.GiveTurnBack(); }
+  } turn{link_};
+
+  // A new exchange owes nothing to one before it that failed or was aborted.
+  link_.ClearPending();
   std::string text(command);
   text.push_back(static_cast<char>(kFrameEnd));
-  if (const int cause = link_.SendFrame(text); cause != 0) {
+  if (const int cause = link_.SendFrame(text, command::ReplyAwaited(command)); cause != 0) {
     end_busy_();
     return cause;
   }
-  const auto deadline = EventCount::Clock::now() + link_.timing().exchange_budget;
+  const auto deadline = EventCount::Clock::now() + budget;
   // The first check comes straight after the send.
   for (;;) {
     // Read before the check, so that a reply or an abort that comes after it ends the wait.
-    const uint64_t seen = link_.replies().count();
+    const uint64_t seen = link_.wakeups().count();
     const bool aborted = abort_.exchange(0) != 0 || shutdown_.load();
     switch (CheckWait(aborted, link_.pending(), EventCount::Clock::now() >= deadline)) {
       case WaitCheck::kAborted:
@@ -54,10 +63,12 @@ int Exchange::SendCommand(std::string_view command) {
         link_.ClearPending();
         return 0;
       case WaitCheck::kTimedOut:
+        // Stopped first, so that a reply that comes from now on changes nothing.
+        link_.StopAwaiting();
         link_.ClearPending();
         return kLinkTimeout;
       case WaitCheck::kWaiting:
-        link_.replies().WaitUntil(seen, deadline);
+        link_.wakeups().WaitUntil(seen, deadline);
         break;
     }
   }

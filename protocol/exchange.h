@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "link/awaited_reply.h"
 #include "link/gateway_link.h"
 
 namespace tickwell {
@@ -13,21 +14,26 @@ namespace tickwell {
 enum class WaitCheck { kAborted, kAnswered, kTimedOut, kWaiting };
 WaitCheck CheckWait(bool aborted, int pending, bool budget_spent);
 
-// Sends one command and waits for every pending reply. Replies are not matched to commands:
-// the wait ends when the link's pending counter has fallen to 0. The wait is woken by every
-// recognised reply and by every abort, and checks again then.
+// Sends one command and waits for its reply: the reply from the node asked, with the command's
+// code (and channel), is the only one that lowers the link's pending counter; the wait ends when
+// it has fallen to 0. One exchange at a time goes over the link: a second caller waits for the
+// turn, within its own budget. The waits are woken by the awaited reply, by the turn given back
+// and by every abort, and check again then.
 class Exchange {
  public:
   // end_busy runs when a send fails, whether or not the caller showed its busy indicator.
   Exchange(GatewayLink& link, std::function<void()> end_busy);
 
-  // command is the text without the end byte. Returns 0 when every reply came, kLinkAborted on
-  // an abort, kLinkTimeout when the budget ran out, or the cause of a failed send.
+  // command is the text without the end byte. Returns 0 when its reply came, kLinkAborted on an
+  // abort, kLinkTimeout when the budget ran out (waiting for the turn, nothing is sent then; or
+  // for the reply), or the cause of a failed send.
   int SendCommand(std::string_view command);
 
-  // Ends the running wait, or else the next one, at once.
+  // Ends the running wait for a reply, or else the next one, at once.
   void Abort();
   void ClearAbort() { abort_.store(0); }
+  // True, once, after an abort; always after Shutdown. For waits that are not exchanges.
+  bool TakeAbort() { return abort_.exchange(0) != 0 || shutdown_.load(); }
   // Ends every wait from now on, and sends nothing more.
   void Shutdown();
 

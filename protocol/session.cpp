@@ -21,7 +21,13 @@ int Session::Open(const Endpoint& endpoint) {
   link_.SetHandler([target = ResponseTarget{identity_, mirror_}](const uint8_t* data, int length) {
     return HandleResponse(target, data, length);
   });
-  return link_.OpenLink();
+  return link_.OpenLink([this] { return exchange_.TakeAbort(); });
+}
+
+void Session::SelectNode(int node) {
+  link_.SetNode(node);
+  identity_.Forget();
+  mirror_.Forget();
 }
 
 void Session::Close() {

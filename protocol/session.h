@@ -38,10 +38,12 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   // Registers the handler and opens the link to endpoint. 0, or the cause of the failure, after
-  // which the handler stays registered.
+  // which the handler stays registered. An abort or Shutdown ends the open's waits too, with
+  // kLinkAborted.
   int Open(const Endpoint& endpoint);
-  // The node that every command goes to.
-  void SetNode(int node) { link_.SetNode(node); }
+  // The node that every command goes to from now on. What the session knew of the node before
+  // is forgotten, so that nothing of one node is ever taken for another's.
+  void SelectNode(int node);
   // Takes the handler back, then closes the link: no reply reaches the session after this.
   void Close();
 

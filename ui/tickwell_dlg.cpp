@@ -176,7 +176,8 @@ void CTickwellDlg::UpdateControls() {
       label.EnableWindow(checked);
     }
   }
-  start_stop_.EnableWindow(true);
+  // One Start/Stop at a time: its button stays disabled until the running one has ended.
+  start_stop_.EnableWindow(!start_stop_running_);
   running_label_.SetWindowText(session_.mirror().active != 0 ? "Active" : "Non-active");
 }
 
@@ -221,15 +222,12 @@ void CTickwellDlg::OnConnect() {
     MessageBox("宛先ノードが正しくありません。");
     return;
   }
-  if (const int cause = session_.Open(*endpoint); cause != 0) {
-    MessageBox(FormatLinkError(cause));
-    return;
-  }
-  session_.SetNode(*node);
+  // The open waits for the gateway, so it runs on the worker; 1001 aborts it meanwhile.
   connection_state_ = kConnecting;
   DisableConnectionChoice();
   connect_.SetWindowText("中断");
-  StartWorker([this] { ConnectWorker(); }, ThreadPriority::kAboveNormal);
+  StartWorker([this, endpoint = *endpoint, node = *node] { ConnectWorker(endpoint, node); },
+              ThreadPriority::kAboveNormal);
 }
 
 std::optional<Endpoint> CTickwellDlg::ReadConnectionChoice() {
@@ -258,20 +256,37 @@ std::optional<Endpoint> CTickwellDlg::ReadConnectionChoice() {
   return endpoint;
 }
 
-void CTickwellDlg::ConnectWorker() {
+void CTickwellDlg::ConnectWorker(const Endpoint& endpoint, int node) {
+  if (const int cause = session_.Open(endpoint); cause != 0) {
+    // An open that the operator aborted ends without a word, as the exchanges do.
+    if (cause != kLinkAborted) {
+      MessageBox(FormatLinkError(cause));
+    }
+    Run([this] { EndConnecting(); });
+    return;
+  }
+  session_.SelectNode(node);
   Run([this] { ShowBusy(); });
   const bool identified = IdentifyNode();
   Run([this, identified] {
     HideBusy();
     if (!identified) {
-      connect_.SetWindowText("接続");
+      EndConnecting();
+      return;
     }
-    connection_state_ = identified ? kConnected : kDisconnected;
+    connection_state_ = kConnected;
     // An abort pressed after the sequence's last wait must not end a later exchange; the press
     // is handled on this thread too, so it comes wholly before or after this step.
     session_.ClearAbort();
     UpdateControls();
   });
+}
+
+void CTickwellDlg::EndConnecting() {
+  connect_.SetWindowText("接続");
+  connection_state_ = kDisconnected;
+  session_.ClearAbort();
+  UpdateControls();
 }
 
 bool CTickwellDlg::IdentifyNode() {
@@ -324,9 +339,20 @@ bool CTickwellDlg::ReadSettings(std::string& error_text) {
 }
 
 void CTickwellDlg::EnableSettingsButtons(bool enabled) {
-  connect_.EnableWindow(enabled);
+  settings_worker_running_ = !enabled;
+  if (enabled) {
+    EnableConnectUnlessBusy();
+  } else {
+    connect_.EnableWindow(false);
+  }
   apply_settings_.EnableWindow(enabled);
   receive_settings_.EnableWindow(enabled);
+}
+
+void CTickwellDlg::EnableConnectUnlessBusy() {
+  if (!settings_worker_running_ && !start_stop_running_) {
+    connect_.EnableWindow(true);
+  }
 }
 
 void CTickwellDlg::OnReceiveSettings() {
@@ -394,13 +420,29 @@ void CTickwellDlg::ApplySettings() {
 
 void CTickwellDlg::OnStartStop() {
   const bool start = session_.mirror().active == 0;
-  // The wait runs on the UI thread, which does not respond meanwhile.
-  if (const int cause = workflow::SetRunning(session_, start); cause != 0) {
-    HideBusy();
-    MessageBox(FormatLinkError(cause));
-    return;
-  }
-  UpdateControls();
+  // The exchange waits for the node, so it runs on a worker; a settings exchange in flight
+  // finishes first. Meanwhile neither a second Start/Stop nor a disconnect can begin.
+  start_stop_running_ = true;
+  start_stop_.EnableWindow(false);
+  connect_.EnableWindow(false);
+  StartWorker(
+      [this, start] {
+        const int cause = workflow::SetRunning(session_, start);
+        if (cause != 0) {
+          Run([this] { HideBusy(); });
+          MessageBox(FormatLinkError(cause));
+        }
+        Run([this, cause] {
+          start_stop_running_ = false;
+          EnableConnectUnlessBusy();
+          if (cause == 0) {
+            UpdateControls();
+          } else {
+            start_stop_.EnableWindow(true);
+          }
+        });
+      },
+      ThreadPriority::kNormal);
 }
 
 void CTickwellDlg::OnPortsChanged() {

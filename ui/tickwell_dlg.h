@@ -60,7 +60,9 @@ class CTickwellDlg : public kit::Dialog {
   void OnConnect();
   // The gateway the operator chose; nothing after a refusal, which has been shown.
   std::optional<Endpoint> ReadConnectionChoice();
-  void ConnectWorker();
+  void ConnectWorker(const Endpoint& endpoint, int node);
+  // The connection controls back as they are while disconnected, after a connect that failed.
+  void EndConnecting();
   bool IdentifyNode();
   // On failure error_text is the message to show, empty after an abort.
   bool ReadSettings(std::string& error_text);
@@ -73,11 +75,15 @@ class CTickwellDlg : public kit::Dialog {
   uint32_t ParseNumberField(const kit::Edit& edit);
   void OnStartStop();
   void EnableSettingsButtons(bool enabled);
+  // 1001 is enabled only while neither a settings worker nor Start/Stop runs.
+  void EnableConnectUnlessBusy();
 
   void RefreshPortList();
 
   DeviceSource& devices_;
   int connection_state_ = kDisconnected;  // UI thread only
+  bool settings_worker_running_ = false;  // UI thread only
+  bool start_stop_running_ = false;       // UI thread only
   const VersionNumbers version_ = ReadProgramVersion();
   const std::string version_text_ = FormatVersionText(version_);
   std::vector<PortEntry> ports_;  // UI thread only

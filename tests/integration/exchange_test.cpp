@@ -30,7 +30,7 @@ class ExchangeTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(sim_.Start(), 0);
     ASSERT_EQ(exchange_.Open(LanEndpoint{"127.0.0.1", std::to_string(sim_.port())}), 0);
-    exchange_.SetNode(5);
+    exchange_.SelectNode(5);
   }
 
   sim::Simulator sim_{Options()};

@@ -31,35 +31,68 @@ using std::chrono::milliseconds;
 
 const std::string kEnd(1, static_cast<char>(0xC8));
 
-// Records every frame the link hands over and recognises those it is told to.
+// Records every frame the link assembles, as its tap sees it, and what the handler is given;
+// the handler recognises replies when told to.
 class FrameRecorder {
  public:
   int Handle(const uint8_t* data, int length) {
     std::lock_guard lock(mutex_);
     lengths_.push_back(length);
-    frames_.emplace_back(reinterpret_cast<const char*>(data), length > 0 ? length : 0);
+    handled_.emplace_back(reinterpret_cast<const char*>(data), length > 0 ? length : 0);
     return recognise_ ? 1 : 0;
   }
   ResponseHandler Handler() {
     return [this](const uint8_t* data, int length) { return Handle(data, length); };
   }
+  FrameTap Tap() {
+    return [this](FrameDirection direction, std::string_view frame) {
+      if (direction == FrameDirection::kSent) {
+        return;
+      }
+      std::lock_guard lock(mutex_);
+      (direction == FrameDirection::kStale ? stale_ : received_).emplace_back(frame);
+      ++frames_;
+    };
+  }
 
-  std::vector<std::string> frames() const {
+  // Every frame assembled, answering or not.
+  size_t frames() const {
     std::lock_guard lock(mutex_);
     return frames_;
+  }
+  // What reached the handler: from the code on, and the length it was given.
+  std::vector<std::string> handled() const {
+    std::lock_guard lock(mutex_);
+    return handled_;
   }
   std::vector<int> lengths() const {
     std::lock_guard lock(mutex_);
     return lengths_;
   }
+  // Whole frames that answered (and status frames), and those that answered nothing.
+  std::vector<std::string> received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
+  std::vector<std::string> stale() const {
+    std::lock_guard lock(mutex_);
+    return stale_;
+  }
   void set_recognise(bool recognise) { recognise_ = recognise; }
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::string> frames_;
+  std::vector<std::string> handled_;
   std::vector<int> lengths_;
+  std::vector<std::string> received_;
+  std::vector<std::string> stale_;
+  size_t frames_ = 0;
   std::atomic<bool> recognise_{true};
 };
+
+AwaitedReply Awaiting(const char* code) {
+  return {.code = {code[0], code[1]}, .channel = std::nullopt};
+}
 
 using test::OpenDescriptors;
 using test::ProcessCpuSeconds;
@@ -84,6 +117,7 @@ class LinkTest : public ::testing::Test {
     link_.SetHost("127.0.0.1");
     link_.SetPort(std::to_string(sim_.port()));
     link_.SetHandler(recorder_.Handler());
+    link_.SetFrameTap(recorder_.Tap());
   }
 
   void Open() { ASSERT_EQ(link_.OpenLink(), 0); }
@@ -95,9 +129,9 @@ class LinkTest : public ::testing::Test {
     return options;
   }
 
-  // Waits until the recorder holds count frames.
+  // Waits until the recorder has seen count frames.
   bool FramesArrive(size_t count) {
-    return test::Eventually([&] { return recorder_.frames().size() >= count; });
+    return test::Eventually([&] { return recorder_.frames() >= count; });
   }
 
   sim::Simulator sim_{Options()};
@@ -154,29 +188,40 @@ TEST_F(LinkTest, SendWhileNotRunningFailsAndKeepsTheCounterRaised) {
   EXPECT_EQ(link_.pending(), 1);
 }
 
-TEST_F(LinkTest, FramesReachTheHandlerWithoutAddressAndRecognisedOnesLowerTheCounter) {
+TEST_F(LinkTest, TheAwaitedReplyReachesTheHandlerWithoutAddressAndLowersTheCounter) {
   Open();
   link_.SetNode(1);
-  ASSERT_EQ(link_.SendFrame("MD" + kEnd), 0);
+  ASSERT_EQ(link_.SendFrame("MD" + kEnd, Awaiting("md")), 0);
   ASSERT_TRUE(FramesArrive(1));
-  EXPECT_EQ(recorder_.frames()[0], "md,!" + kEnd);  // ID 3, model 1
-  EXPECT_EQ(recorder_.lengths()[0], 5);
+  EXPECT_EQ(recorder_.handled(), std::vector<std::string>{"md,!" + kEnd});  // ID 3, model 1
+  EXPECT_EQ(recorder_.lengths(), std::vector<int>{5});
   EXPECT_TRUE(test::Eventually([&] { return link_.pending() == 0; }));
 }
 
-TEST_F(LinkTest, LateReplyDoesNotCreditTheNextCommand) {
+TEST_F(LinkTest, AReplyAnswersOnceAndOnlyWhileAwaited) {
   Open();
   link_.SetNode(1);
-  recorder_.set_recognise(true);
-  ASSERT_EQ(link_.SendFrame("OJ" + kEnd), 0);
+  ASSERT_EQ(link_.SendFrame("OJ" + kEnd, Awaiting("oj")), 0);
   ASSERT_TRUE(FramesArrive(1));
   EXPECT_EQ(link_.pending(), 0);
-  // The same reply once more, unasked: nothing is pending, so nothing may be credited.
+  // The same reply once more, unasked: it is stale and reaches nobody.
   sim_.SendRaw("01oj!" + kEnd);
   ASSERT_TRUE(FramesArrive(2));
-  EXPECT_EQ(link_.pending(), 0);
-  sim_.SetSilent(1, true);
+  EXPECT_EQ(recorder_.stale(), std::vector<std::string>{"01oj!" + kEnd});
+  EXPECT_EQ(recorder_.handled().size(), 1u);
+  // A frame sent without an awaited reply leaves every reply stale.
   ASSERT_EQ(link_.SendFrame("OJ" + kEnd), 0);
+  ASSERT_TRUE(FramesArrive(3));
+  EXPECT_EQ(recorder_.stale().size(), 2u);
+  EXPECT_EQ(recorder_.handled().size(), 1u);
+  EXPECT_EQ(link_.pending(), 1);
+  // And once the link stops awaiting, the awaited reply is stale too.
+  link_.ClearPending();
+  sim_.SetReplyDelay(1, milliseconds(100));
+  ASSERT_EQ(link_.SendFrame("OJ" + kEnd, Awaiting("oj")), 0);
+  link_.StopAwaiting();
+  ASSERT_TRUE(FramesArrive(4));
+  EXPECT_EQ(recorder_.stale().size(), 3u);
   EXPECT_EQ(link_.pending(), 1);
 }
 
@@ -184,39 +229,50 @@ TEST_F(LinkTest, UnrecognisedFramesAndFramesWithoutHandlerLeaveTheCounter) {
   Open();
   link_.SetNode(1);
   recorder_.set_recognise(false);
-  ASSERT_EQ(link_.SendFrame("MD" + kEnd), 0);
+  ASSERT_EQ(link_.SendFrame("MD" + kEnd, Awaiting("md")), 0);
   ASSERT_TRUE(FramesArrive(1));
+  EXPECT_EQ(recorder_.handled().size(), 1u);
+  EXPECT_EQ(recorder_.stale().size(), 1u);
   EXPECT_EQ(link_.pending(), 1);
 
   link_.ClearHandler();
   recorder_.set_recognise(true);
-  sim_.SendRaw("01oc" + kEnd + kEnd);
-  sim_.SendRaw("00gq!" + kEnd);  // a marker: once it is consumed, the frames before it were too
-  ASSERT_TRUE(test::Eventually([&] { return link_.gateway_status() == 1; }));
-  EXPECT_EQ(recorder_.frames().size(), 1u);
+  link_.ClearPending();
+  sim_.SetSilent(1, true);
+  ASSERT_EQ(link_.SendFrame("OC" + kEnd, Awaiting("oc")), 0);
+  sim_.SendRaw("01oc" + kEnd);
+  ASSERT_TRUE(FramesArrive(2));
+  EXPECT_EQ(recorder_.handled().size(), 1u);
+  EXPECT_EQ(recorder_.stale().size(), 2u);
   EXPECT_EQ(link_.pending(), 1);
 }
 
-TEST_F(LinkTest, EndByteAloneReachesTheHandlerWithLengthMinusOne) {
+TEST_F(LinkTest, AFrameWithoutAddressAndCodeAnswersNothing) {
   Open();
-  sim_.SendRaw(kEnd + "01ok" + kEnd);
-  ASSERT_TRUE(FramesArrive(2));
-  EXPECT_EQ(recorder_.lengths(), (std::vector<int>{-1, 3}));
+  link_.SetNode(1);
+  sim_.SetSilent(1, true);
+  ASSERT_EQ(link_.SendFrame("OK" + kEnd, Awaiting("ok")), 0);
+  sim_.SendRaw(kEnd + "01" + kEnd + "01ok" + kEnd);
+  ASSERT_TRUE(FramesArrive(3));
+  EXPECT_EQ(recorder_.stale(), (std::vector<std::string>{kEnd, "01" + kEnd}));
+  EXPECT_EQ(recorder_.lengths(), std::vector<int>{3});
+  EXPECT_EQ(link_.pending(), 0);
 }
 
 TEST_F(LinkTest, GatewayStatusFramesAreConsumedByTheLink) {
   Open();
   EXPECT_EQ(link_.gateway_status(), -1);
-  link_.SetNode(1);
-  sim_.SetSilent(1, true);
-  ASSERT_EQ(link_.SendFrame("MD" + kEnd), 0);
+  link_.SetNode(0);  // no such node behind the simulated gateway
+  // Node 0's address in front of "gq" is still a status frame, even while "gq" is awaited.
+  ASSERT_EQ(link_.SendFrame("GQ" + kEnd, Awaiting("gq")), 0);
   sim_.SendRaw("00gq%" + kEnd);
   ASSERT_TRUE(test::Eventually([&] { return link_.gateway_status() == 5; }));
   sim_.SendRaw("00gq" + kEnd);  // no status byte: the cleared end byte is read
   ASSERT_TRUE(test::Eventually([&] { return link_.gateway_status() == -32; }));
   sim_.SendRaw("00gq\xff" + kEnd);
   ASSERT_TRUE(test::Eventually([&] { return link_.gateway_status() == 223; }));
-  EXPECT_TRUE(recorder_.frames().empty());
+  EXPECT_TRUE(recorder_.handled().empty());
+  EXPECT_EQ(recorder_.received().size(), 3u);
   EXPECT_EQ(link_.pending(), 1);
 }
 
@@ -233,11 +289,10 @@ TEST_F(LinkTest, BytesWaitingAtOpenAreDiscarded) {
   link_.SetMode(LinkMode::kUsb);
   link_.SetSerialDevice(sim.pty_path());
   Open();
-  sim.SendRaw("l" + kEnd);  // glued to the greeting's half frame this would be a reply
+  sim.SendRaw("l" + kEnd);  // glued to the greeting's half frame this would be a frame
   sim.SendRaw("01ot" + kEnd);
   ASSERT_TRUE(FramesArrive(2));
-  EXPECT_EQ(recorder_.lengths(), (std::vector<int>{0, 3}));
-  EXPECT_EQ(recorder_.frames()[1], "ot" + kEnd);
+  EXPECT_EQ(recorder_.stale(), (std::vector<std::string>{"l" + kEnd, "01ot" + kEnd}));
   EXPECT_EQ(link_.gateway_status(), -1);
 }
 
@@ -249,6 +304,7 @@ TEST_F(LinkTest, OpenReturnsAfterTheFirstIdlePauseAndKeepsWhatArrivesDuringIt) {
   link.SetHost("127.0.0.1");
   link.SetPort(std::to_string(sim_.port()));
   link.SetHandler(recorder_.Handler());
+  link.SetFrameTap(recorder_.Tap());
   std::atomic<bool> opened{false};
   std::thread sender([&] {
     // The first read found the line idle: the pause has begun.
@@ -270,23 +326,23 @@ TEST_F(LinkTest, OpenReturnsAfterTheFirstIdlePauseAndKeepsWhatArrivesDuringIt) {
 
   sim_.SendRaw("00gq!" + kEnd);  // a marker: once it is consumed, the frame before it was too
   ASSERT_TRUE(test::Eventually([&] { return link.gateway_status() == 1; }));
-  EXPECT_EQ(recorder_.frames(), std::vector<std::string>{"ot" + kEnd});
+  EXPECT_EQ(recorder_.stale(), std::vector<std::string>{"01ot" + kEnd});
 }
 
 TEST_F(LinkTest, LongestFrameIs127BytesAndOverlongFramesAreDroppedWhole) {
   Open();
+  link_.SetNode(1);
+  sim_.SetSilent(1, true);
+  ASSERT_EQ(link_.SendFrame("OK" + kEnd, Awaiting("ok")), 0);
   const std::string longest = "01ok" + std::string(122, 'x') + kEnd;  // 127 bytes
   const std::string end_as_128th = "01ok" + std::string(123, 'y') + kEnd;
   const std::string overlong = "01ok" + std::string(300, 'z') + kEnd;
   sim_.SendRaw(longest + end_as_128th + "01oc" + kEnd + overlong + "01ol" + kEnd);
   ASSERT_TRUE(FramesArrive(3));
-  ASSERT_TRUE(test::Eventually([&] { return link_.pending() == 0; }));
-  const auto frames = recorder_.frames();
-  ASSERT_EQ(frames.size(), 3u);
-  EXPECT_EQ(frames[0], longest.substr(2));
-  EXPECT_EQ(recorder_.lengths()[0], 125);
-  EXPECT_EQ(frames[1], "oc" + kEnd);
-  EXPECT_EQ(frames[2], "ol" + kEnd);
+  EXPECT_EQ(recorder_.handled(), std::vector<std::string>{longest.substr(2)});
+  EXPECT_EQ(recorder_.lengths(), std::vector<int>{125});
+  EXPECT_EQ(recorder_.stale(), (std::vector<std::string>{"01oc" + kEnd, "01ol" + kEnd}));
+  EXPECT_EQ(link_.pending(), 0);
 }
 
 TEST_F(LinkTest, PeerThatClosesLooksLikeAnIdleLine) {
@@ -316,9 +372,9 @@ TEST_F(LinkTest, SerialChannelOverAPty) {
   link_.SetSerialDevice(sim_.pty_path());
   Open();
   link_.SetNode(1);
-  ASSERT_EQ(link_.SendFrame("MD" + kEnd), 0);
+  ASSERT_EQ(link_.SendFrame("MD" + kEnd, Awaiting("md")), 0);
   ASSERT_TRUE(FramesArrive(1));
-  EXPECT_EQ(recorder_.frames()[0], "md,!" + kEnd);
+  EXPECT_EQ(recorder_.handled(), std::vector<std::string>{"md,!" + kEnd});
   // A serial port is exclusive: a second link cannot take it.
   GatewayLink second(test::FastTiming());
   second.SetMode(LinkMode::kUsb);
