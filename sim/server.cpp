@@ -202,10 +202,12 @@ void Server::HandleFrame(ConnectionId id, Connection& connection, const std::str
   if (log_) {
     log_("rx " + LogText(frame));
   }
+  ++connection.frames_received;
   auto reply = gateway_.Handle(frame);
   if (reply) {
     ++connection.replies_due;
-    pending_.emplace(Clock::now() + reply->delay, PendingReply{id, std::move(reply->frame)});
+    pending_.emplace(Clock::now() + reply->delay,
+                     PendingReply{id, std::move(reply->frame), connection.frames_received});
   }
 }
 
@@ -223,17 +225,18 @@ void Server::SendDueReplies() {
     if (found->second.tcp && gateway_.CountReply()) {
       found->second.close_when_sent = true;
     }
-    Send(reply.connection, pieces);
+    Send(reply.connection, pieces, found->second.frames_received > reply.answers_frame);
   }
 }
 
-void Server::Send(ConnectionId id, const std::vector<std::string>& pieces) {
+void Server::Send(ConnectionId id, const std::vector<std::string>& pieces, bool stale_reply) {
   const auto found = connections_.find(id);
   if (found == connections_.end()) {
     return;
   }
   Connection& connection = found->second;
-  for (const std::string& piece : pieces) {
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const std::string& piece = pieces[i];
     // A peer that has taken everything gets a piece whole, however long.
     if (!connection.output.empty() && connection.output.size() + piece.size() > kMaxOutputBytes) {
       if (connection.tcp) {
@@ -243,7 +246,8 @@ void Server::Send(ConnectionId id, const std::vector<std::string>& pieces) {
       continue;  // the pty
     }
     if (log_) {
-      log_("tx " + LogText(piece));
+      const bool stale = stale_reply && i + 1 == pieces.size();
+      log_("tx " + LogText(piece) + (stale ? "  stale: asked again since" : ""));
     }
     connection.output += piece;
   }

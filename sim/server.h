@@ -56,10 +56,12 @@ class Server {
     int replies_due = 0;     // in pending_
     bool peer_done = false;  // it sent its last byte; closed once its replies are out
     bool close_when_sent = false;
+    uint64_t frames_received = 0;
   };
   struct PendingReply {
     ConnectionId connection;
     std::string frame;
+    uint64_t answers_frame;  // the count of frames received, this reply's command the last
   };
   struct Action {
     bool close_connections = false;
@@ -73,7 +75,9 @@ class Server {
   void Read(ConnectionId id);
   void HandleFrame(ConnectionId id, Connection& connection, const std::string& frame);
   void SendDueReplies();
-  void Send(ConnectionId id, const std::vector<std::string>& pieces);
+  // stale_reply: the last piece is a reply whose client has sent another frame since it asked,
+  // so that for a client that asks one thing at a time it answers nothing; the log says so.
+  void Send(ConnectionId id, const std::vector<std::string>& pieces, bool stale_reply = false);
   void Flush(ConnectionId id);
   void Post(Action action);
 

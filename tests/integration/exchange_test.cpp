@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,12 +8,25 @@
 #include "protocol/commands.h"
 #include "protocol/session.h"
 #include "sim/simulator.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fast_timing.h"
 
 namespace tickwell {
 namespace {
 
 using std::chrono::milliseconds;
+
+const std::string kEnd(1, static_cast<char>(0xC8));
+
+// Every field of the mirror, to compare before and after.
+std::string MirrorText(const NodeMirror& mirror) {
+  std::string text = std::to_string(mirror.output_count) + "/" + std::to_string(mirror.active);
+  for (const ChannelSettings& channel : mirror.channels) {
+    text += " " + std::to_string(channel.enabled) + ":" + std::to_string(channel.on_time) + ":" +
+            std::to_string(channel.off_time);
+  }
+  return text;
+}
 
 // The exchange through a session, the way every caller uses it.
 class ExchangeTest : public ::testing::Test {
@@ -31,6 +45,13 @@ class ExchangeTest : public ::testing::Test {
     ASSERT_EQ(sim_.Start(), 0);
     ASSERT_EQ(exchange_.Open(LanEndpoint{"127.0.0.1", std::to_string(sim_.port())}), 0);
     exchange_.SelectNode(5);
+  }
+
+  // Sends a status frame behind what the gateway sent before it and waits until the link has
+  // consumed it, and so everything before it as well.
+  void Flush(int marker) {
+    sim_.SendRaw("00gq" + std::string(1, static_cast<char>(0x20 + marker)) + kEnd);
+    ASSERT_TRUE(test::Eventually([&] { return link_.gateway_status() == marker; }));
   }
 
   sim::Simulator sim_{Options()};
@@ -112,6 +133,119 @@ TEST_F(ExchangeTest, ReplyAfterTheTimeOutDoesNotEndTheNextWait) {
   EXPECT_EQ(exchange_.SendCommand(command::SetEnableBits(0)), kLinkTimeout);
 }
 
+TEST_F(ExchangeTest, OnlyItsOwnReplyAnswersAnExchange) {
+  sim_.SetChannel(5, 1, {.enabled = 1, .on_time = 7, .off_time = 9});
+  sim_.SetReplyDelay(5, milliseconds(150));
+  mirror_.output_count = 5;
+  const struct {
+    const char* what;
+    std::string frame;
+  } foreign[] = {
+      {"another node's", "06oi!7777" + kEnd},
+      {"another code", "05oj(" + kEnd},
+      {"another channel", "05oi\"7777" + kEnd},
+  };
+  int marker = 1;
+  for (const auto& c : foreign) {
+    SCOPED_TRACE(c.what);
+    mirror_.channels[1].on_time = 0;
+    const std::string before = MirrorText(mirror_);
+    sim_.ClearReceived();
+    int result = -1;
+    std::thread asker([&] { result = exchange_.SendCommand(command::AskTimes(1)); });
+    ASSERT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
+    sim_.SendRaw(c.frame);
+    Flush(marker++);
+    EXPECT_EQ(MirrorText(mirror_), before);
+    EXPECT_EQ(link_.pending(), 1);
+    asker.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(mirror_.channels[1].on_time, 7);
+    EXPECT_EQ(mirror_.channels[1].off_time, 9);
+  }
+}
+
+TEST_F(ExchangeTest, AReplyThatComesWhenNothingAwaitsItAnswersNothing) {
+  mirror_.output_count = 5;
+  // One that comes late, after its exchange timed out, while the next exchange waits for another.
+  sim_.SetChannel(5, 1, {.enabled = 1, .on_time = 7, .off_time = 9});
+  sim_.SetReplyDelay(5, test::FastTiming().exchange_budget + milliseconds(100));
+  EXPECT_EQ(exchange_.SendCommand(command::AskTimes(1)), kLinkTimeout);
+  const std::string after_time_out = MirrorText(mirror_);
+  sim_.SetReplyDelay(5, milliseconds(300));
+  sim_.SetRunning(5, true);
+  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), 0);
+  EXPECT_EQ(mirror_.active, 1);
+  mirror_.active = 0;
+  EXPECT_EQ(MirrorText(mirror_), after_time_out);
+
+  // One that comes with no exchange at all.
+  sim_.SendRaw("05oi!7777" + kEnd + "05oj(" + kEnd);
+  Flush(1);
+  EXPECT_EQ(MirrorText(mirror_), after_time_out);
+  EXPECT_EQ(link_.pending(), 0);
+}
+
+TEST_F(ExchangeTest, OneExchangeAtATimeEachWithItsOwnReply) {
+  std::mutex mutex;
+  std::vector<std::string> frames;
+  link_.SetFrameTap([&](FrameDirection direction, std::string_view frame) {
+    std::lock_guard lock(mutex);
+    frames.push_back((direction == FrameDirection::kSent ? "tx " : "rx ") +
+                     std::string(frame.substr(0, 4)));
+  });
+  sim_.SetReplyDelay(5, milliseconds(100));
+  sim_.SetRunning(5, true);
+  mirror_.output_count = 5;
+  int first = -1;
+  std::thread asker([&] { first = exchange_.SendCommand(command::AskTimes(0)); });
+  ASSERT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
+  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), 0);
+  asker.join();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(mirror_.active, 1);
+  link_.SetFrameTap({});
+  EXPECT_EQ(frames, (std::vector<std::string>{"tx 05OI", "rx 05oi", "tx 05OJ", "rx 05oj"}));
+}
+
+TEST_F(ExchangeTest, AWaitForTheTurnEndsWithItsBudgetOrAShutdown) {
+  sim_.SetSilent(5, true);
+  const milliseconds budget = test::FastTiming().exchange_budget;
+  const auto started = std::chrono::steady_clock::now();
+  // The first holds the turn for its budget, the second then for its own: the third, which
+  // came right after the first, runs out of budget before its turn and sends nothing.
+  int first = -1;
+  int second = -1;
+  std::thread one([&] { first = exchange_.SendCommand(command::AskModel()); });
+  ASSERT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
+  std::thread two([&] { second = exchange_.SendCommand(command::AskRunning()); });
+  std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_EQ(exchange_.SendCommand(command::AskEnableBits()), kLinkTimeout);
+  const auto took = std::chrono::steady_clock::now() - started;
+  one.join();
+  two.join();
+  EXPECT_EQ(first, kLinkTimeout);
+  EXPECT_EQ(second, kLinkTimeout);
+  EXPECT_GE(took, budget);
+  EXPECT_LT(took, 2 * budget);
+  EXPECT_EQ(sim_.Received(), (std::vector<std::string>{"05MD", "05OJ"}));
+
+  sim_.ClearReceived();
+  std::thread holder([&] { first = exchange_.SendCommand(command::AskModel()); });
+  ASSERT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(milliseconds(50));
+    exchange_.Shutdown();
+  });
+  const auto waited = std::chrono::steady_clock::now();
+  EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), kLinkAborted);
+  EXPECT_LT(std::chrono::steady_clock::now() - waited, budget / 2);
+  holder.join();
+  stopper.join();
+  EXPECT_EQ(first, kLinkAborted);
+  EXPECT_EQ(sim_.Received(), std::vector<std::string>{"05MD"});
+}
+
 TEST_F(ExchangeTest, AbortEndsTheWaitOnce) {
   // An abort that finds no wait ends the next one at its first check, after the send.
   exchange_.Abort();
@@ -185,6 +319,9 @@ TEST_F(ExchangeTest, FailedSendEndsTheBusyDisplayAndReturnsItsCause) {
   EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkNotRunning);
   EXPECT_EQ(busy_ends_, 1);
   EXPECT_EQ(link_.pending(), 1);
+  // The next exchange owes nothing to the failed one: its own reply answers it.
+  ASSERT_EQ(link_.OpenLink(), 0);
+  EXPECT_EQ(exchange_.SendCommand(command::AskModel()), 0);
 }
 
 TEST_F(ExchangeTest, LinkSurvivesWhatTheGatewayMixesIn) {

@@ -458,6 +458,40 @@ TEST(LinkOpenFailures, CausesAndNothingLeftOpen) {
   EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
+TEST(LinkOpenFailures, ACancelledOpenEndsAtOnceWhereverItWaits) {
+  const FullListener unanswering;
+  sim::Simulator sim(AnyFreePort());
+  ASSERT_EQ(sim.Start(), 0);
+  const int descriptors = OpenDescriptors();
+  Timing long_quiet_pause;  // the production waits
+  long_quiet_pause.idle_poll = milliseconds(5000);
+  const struct {
+    const char* what;
+    uint16_t port;
+    Timing timing;
+  } cases[] = {
+      {"waiting for the connection", unanswering.port(), Timing{}},
+      {"waiting out a refusal", RefusingPort(), Timing{}},
+      {"waiting for a quiet line", sim.port(), long_quiet_pause},
+  };
+  constexpr milliseconds kCancelAfter{300};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GatewayLink link(c.timing);
+    link.SetMode(LinkMode::kLan);
+    link.SetHost("127.0.0.1");
+    link.SetPort(std::to_string(c.port));
+    const auto started = std::chrono::steady_clock::now();
+    const auto cancelled = [&] { return std::chrono::steady_clock::now() - started >= kCancelAfter; };
+    EXPECT_EQ(link.OpenLink(cancelled), kLinkAborted);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, kCancelAfter);
+    EXPECT_LT(took, kCancelAfter + milliseconds(250));
+    EXPECT_EQ(link.state(), LinkState::kClosed);
+  }
+  EXPECT_TRUE(test::Eventually([&] { return OpenDescriptors() == descriptors; }));
+}
+
 TEST(LinkOpenFailures, OpenThatOutlastsItsLimitEndsWithATimeOut) {
   // The receive thread reports Running only after its first pause on a quiet line; here that
   // pause is longer than the open may wait, as it is in effect on a line that never falls quiet.

@@ -2,6 +2,9 @@
 // closed connections; and several clients at once.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 #include "sim/simulator.h"
 #include "tests/sim/peer.h"
 
@@ -28,6 +31,29 @@ TEST_F(FaultsTest, DelayedRepliesComeLateAndInOrder) {
   EXPECT_EQ(peer.ReadFrame(), Frame("01oj "));
   EXPECT_EQ(peer.ReadFrame(), Frame("01md,!"));
   EXPECT_GE(std::chrono::steady_clock::now() - sent, 300ms);
+}
+
+TEST(FaultsLogTest, AReplyToAClientThatHasAskedAgainSinceIsLoggedStale) {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  Simulator simulator({.listen_port = 0,
+                       .nodes = {{.address = 1}},
+                       .log = [&](const std::string& line) {
+                         std::lock_guard lock(mutex);
+                         lines.push_back(line);
+                       }});
+  ASSERT_EQ(simulator.Start(), 0);
+  simulator.SetReplyDelay(1, 200ms);
+  Peer peer = Peer::Tcp(simulator.port());
+  peer.Send(Frame("01OJ"));
+  std::this_thread::sleep_for(50ms);  // the second question comes while the first is pending
+  peer.Send(Frame("01OH"));
+  EXPECT_EQ(peer.ReadFrame(), Frame("01oj "));
+  EXPECT_EQ(peer.ReadFrame(), Frame("01oh  "));
+  simulator.Stop();
+  EXPECT_EQ(lines, (std::vector<std::string>{"rx 01OJ", "rx 01OH",
+                                             "tx 01oj\\x20  stale: asked again since",
+                                             "tx 01oh\\x20\\x20"}));
 }
 
 TEST_F(FaultsTest, SilentNodeNeitherAnswersNorActs) {
