@@ -111,27 +111,44 @@ void GatewayLink::DropTransport() {
 
 bool GatewayLink::TakeTurn(EventCount::Clock::time_point deadline,
                            const std::function<bool()>& stop) {
+  std::unique_lock lock(turn_mutex_);
+  const uint64_t turn = next_turn_++;
   for (;;) {
     // Read before the check, so that a turn given back after it ends the wait.
     const uint64_t seen = wakeups_.count();
-    if (stop()) {
+    const bool mine = serving_ == turn;
+    if (stop() || (!mine && EventCount::Clock::now() >= deadline)) {
+      given_up_.insert(turn);
+      if (mine) {
+        PassTurnOn();
+        lock.unlock();
+        wakeups_.Raise();
+      }
       return false;
     }
-    bool taken = false;
-    if (turn_taken_.compare_exchange_strong(taken, true)) {
+    if (mine) {
       return true;
     }
-    if (EventCount::Clock::now() >= deadline) {
-      return false;
-    }
+    lock.unlock();
     wakeups_.WaitUntil(seen, deadline);
+    lock.lock();
   }
 }
 
 void GatewayLink::GiveTurnBack() {
   receive_path_.StopAwaiting();
-  turn_taken_.store(false);
+  {
+    std::lock_guard lock(turn_mutex_);
+    given_up_.insert(serving_);
+    PassTurnOn();
+  }
   wakeups_.Raise();
+}
+
+void GatewayLink::PassTurnOn() {
+  while (given_up_.erase(serving_) != 0) {
+    ++serving_;
+  }
 }
 
 int GatewayLink::SendFrame(std::string_view command_text, std::optional<AwaitedReply> awaited) {

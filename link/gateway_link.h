@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -62,8 +63,9 @@ class GatewayLink {
   void StopAwaiting() { receive_path_.StopAwaiting(); }
 
   // One exchange at a time: each takes the turn before its send and gives it back when its wait
-  // has ended. TakeTurn waits for the turn until deadline or until stop() says true, and is then
-  // false; it asks stop() again whenever wakeups() is raised.
+  // has ended. Turns go in the order they were asked for. TakeTurn waits for the turn until
+  // deadline or until stop() says true, and is then false; it asks stop() again whenever
+  // wakeups() is raised.
   bool TakeTurn(EventCount::Clock::time_point deadline, const std::function<bool()>& stop);
   // Also ends the wait for the awaited reply.
   void GiveTurnBack();
@@ -82,6 +84,8 @@ class GatewayLink {
   void Receive();
   void ReadWaiting(int waiting);
   void StopReceiver();
+  // Under turn_mutex_: the turn goes to the first asker still waiting.
+  void PassTurnOn();
   void DropTransport();
 
   const Timing timing_;
@@ -96,7 +100,10 @@ class GatewayLink {
   std::atomic<int> node_{0};
   std::atomic<int> pending_{0};
   std::atomic<LinkState> state_{LinkState::kClosed};
-  std::atomic<bool> turn_taken_{false};
+  std::mutex turn_mutex_;
+  uint64_t next_turn_ = 0;       // under turn_mutex_
+  uint64_t serving_ = 0;         // under turn_mutex_
+  std::set<uint64_t> given_up_;  // under turn_mutex_: turns whose askers stopped waiting
   EventCount wakeups_;
   ReceivePath receive_path_{pending_, wakeups_};  // fed only by the receive thread
 

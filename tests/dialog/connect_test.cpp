@@ -2,6 +2,7 @@
 
 #include "link/link_errors.h"
 #include "tests/dialog/dialog_harness.h"
+#include "tests/support/full_listener.h"
 
 namespace tickwell {
 namespace {
@@ -203,6 +204,40 @@ TEST(Connect, RefusedConnectionShowsTheLinksError) {
   EXPECT_EQ(h.ui().MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
   EXPECT_EQ(h.ui().State(kIdConnect).text, "接続");
   EXPECT_TRUE(h.ui().State(kIdNode).enabled);
+}
+
+TEST(Connect, TheOpenWaitsOffTheWindowsThreadAndAnAbortOrTheEndStopsIt) {
+  const test::FullListener unanswering;
+  Timing production_connect = test::FastTiming();
+  production_connect.connect_wait = Timing{}.connect_wait;
+  DialogHarness h({}, production_connect);
+  h.Start();
+  auto& ui = h.ui();
+  ui.Type(kIdAddress, "127.0.0.1");
+  ui.Type(kIdPort, std::to_string(unanswering.port()));
+  ui.Type(kIdNode, "1");
+  ui.Click(kIdConnect);
+  // While the connection is waited for, the window answers: 1001 aborts, silently.
+  ASSERT_TRUE(h.WaitText(kIdConnect, "中断"));
+  EXPECT_FALSE(ui.State(kIdNode).enabled);
+  EXPECT_FALSE(ui.State(kIdLan).enabled);
+  const auto pressed = std::chrono::steady_clock::now();
+  ui.Click(kIdConnect);
+  ASSERT_TRUE(h.WaitDisconnected());
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(ui.MessageBoxes().empty());
+  EXPECT_TRUE(ui.State(kIdAddress).enabled);
+
+  // And Escape ends the dialog at once, with no message shown after.
+  ui.Click(kIdConnect);
+  ASSERT_TRUE(h.WaitText(kIdConnect, "中断"));
+  const auto escaped = std::chrono::steady_clock::now();
+  ui.Key(kIdConnect, kit::kKeyEscape);
+  h.ui_thread().join();
+  EXPECT_LT(std::chrono::steady_clock::now() - escaped, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(ui.MessageBoxes().empty());
+  EXPECT_EQ(h.BoxesAfterEnd(), 0);
+  EXPECT_EQ(h.link().state(), LinkState::kClosed);
 }
 
 TEST(Connect, AbortWhileTheModelOrASettingsReadWaits) {

@@ -35,7 +35,7 @@ struct Moment {
   int answered;       // replies the node gives before it falls silent
   int click;          // 0: none after connecting
   size_t frames;      // frames at the gateway once the moment has come
-  bool from_outside;  // the UI thread is blocked: the end comes from another thread
+  bool from_outside;  // the end comes from another thread, not as a key
 };
 
 class DialogEndTest : public ::testing::TestWithParam<Moment> {};
@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Moment{"connected", -1, 0, 8, false},
                       Moment{"settings read waits", 8, kIdReceiveSettings, 9, false},
                       Moment{"settings write waits", 8, kIdApplySettings, 9, false},
-                      Moment{"start or stop waits", 8, kIdStartStop, 9, true}),
+                      Moment{"start or stop waits", 8, kIdStartStop, 9, false},
+                      Moment{"start or stop waits, ended from outside", 8, kIdStartStop, 9, true}),
     [](const auto& info) {
       std::string name = info.param.what;
       std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });

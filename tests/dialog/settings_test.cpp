@@ -184,9 +184,55 @@ TEST_F(SettingsTest, StartStopBothWaysAndItsTimeOut) {
   EXPECT_EQ(ReceivedAfter(4).back(), "01OL(");  // still a start: the flag did not change
 }
 
+TEST_F(SettingsTest, StartStopWaitsOffTheWindowsThreadWithItsButtonAndTheDisconnectOff) {
+  Connect(1);
+  auto& ui = h_->ui();
+  h_->sim().SetReplyDelay(1, milliseconds(300));
+  ui.Click(kIdStartStop);
+  ASSERT_TRUE(h_->sim().WaitForReceived(1, std::chrono::seconds(10)));
+  // The window answers meanwhile, and refuses a second Start/Stop and a disconnect.
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(ui.Sync());
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, milliseconds(200));
+  EXPECT_FALSE(ui.State(kIdStartStop).enabled);
+  EXPECT_FALSE(ui.State(kIdConnect).enabled);
+  EXPECT_TRUE(ui.State(kIdReceiveSettings).enabled);
+  ui.Click(kIdStartStop);
+  ui.Click(kIdConnect);
+  ASSERT_TRUE(h_->WaitText(kIdRunningLabel, "Active"));
+  ASSERT_TRUE(h_->Settled());
+  EXPECT_TRUE(ui.State(kIdStartStop).enabled);
+  EXPECT_TRUE(ui.State(kIdConnect).enabled);
+  EXPECT_EQ(ui.State(kIdConnect).text, "切断");
+  EXPECT_EQ(h_->sim().Received(), std::vector<std::string>{"01OL("});
+}
+
+TEST_F(SettingsTest, StartStopDuringASlowReadGoesBetweenItsExchangesEachWithItsOwnReply) {
+  Connect(8);  // two outputs
+  auto& ui = h_->ui();
+  auto& sim = h_->sim();
+  sim.SetChannel(1, 0, {.enabled = 1, .on_time = 100, .off_time = 200});
+  sim.SetChannel(1, 1, {.enabled = 1, .on_time = 3, .off_time = 4});
+  sim.SetReplyDelay(1, milliseconds(150));
+  ui.Click(kIdReceiveSettings);
+  ASSERT_TRUE(sim.WaitForReceived(1, std::chrono::seconds(10)));
+  ui.Click(kIdStartStop);
+  // The read's exchange in flight ends first, then the start, then the rest of the read.
+  EXPECT_EQ(ReceivedAfter(5),
+            (std::vector<std::string>{"01OJ", "01OL(", "01OH", "01OI ", "01OI!"}));
+  ASSERT_TRUE(h_->WaitSettingsButtons());
+  ASSERT_TRUE(h_->WaitText(kIdRunningLabel, "Active"));
+  EXPECT_TRUE(ui.MessageBoxes().empty());
+  EXPECT_EQ(ui.State(kOutputRows[0].on_edit).text, "100");
+  EXPECT_EQ(ui.State(kOutputRows[0].off_edit).text, "200");
+  EXPECT_EQ(ui.State(kOutputRows[1].on_edit).text, "3");
+  EXPECT_EQ(ui.State(kOutputRows[1].off_edit).text, "4");
+  EXPECT_TRUE(sim.Running(1));
+}
+
 TEST_F(SettingsTest, FailedStartStopEndsTheBusyDisplay) {
-  // A worker's busy display may be up while the start waits on the UI thread: the failure
-  // ends it before its message.
+  // A worker's busy display may be up while the start waits: the failure ends it before its
+  // message.
   Connect(8);
   auto& ui = h_->ui();
   h_->sim().SetSilent(1, true);

@@ -1,19 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/system.h"
-#ifdef _WIN32
-#include <ws2tcpip.h>
-#else
-#include <arpa/inet.h>
+#ifndef _WIN32
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +17,7 @@
 #include "sim/socket.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fast_timing.h"
+#include "tests/support/full_listener.h"
 
 namespace tickwell {
 namespace {
@@ -385,30 +380,7 @@ TEST_F(LinkTest, SerialChannelOverAPty) {
 
 #endif
 
-// A loopback port that takes no connection and refuses none: its listener's queue is full, so
-// the kernel drops every new attempt unanswered.
-class FullListener {
- public:
-  FullListener() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_.get(), 0) != 0 ||
-        ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
-        ::connect(queued_.get(), reinterpret_cast<sockaddr*>(&address), size) != 0) {
-      throw std::runtime_error("full listener: cannot set up");
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  uint16_t port() const { return port_; }
-
- private:
-  sim::UniqueSocket listener_{::socket(AF_INET, SOCK_STREAM, 0)};
-  sim::UniqueSocket queued_{::socket(AF_INET, SOCK_STREAM, 0)};  // the one the queue holds
-  uint16_t port_ = 0;
-};
+using test::FullListener;
 
 sim::SimulatorOptions AnyFreePort() {
   sim::SimulatorOptions options;
@@ -482,7 +454,9 @@ TEST(LinkOpenFailures, ACancelledOpenEndsAtOnceWhereverItWaits) {
     link.SetHost("127.0.0.1");
     link.SetPort(std::to_string(c.port));
     const auto started = std::chrono::steady_clock::now();
-    const auto cancelled = [&] { return std::chrono::steady_clock::now() - started >= kCancelAfter; };
+    const auto cancelled = [&] {
+      return std::chrono::steady_clock::now() - started >= kCancelAfter;
+    };
     EXPECT_EQ(link.OpenLink(cancelled), kLinkAborted);
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_GE(took, kCancelAfter);

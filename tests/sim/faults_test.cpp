@@ -36,12 +36,11 @@ TEST_F(FaultsTest, DelayedRepliesComeLateAndInOrder) {
 TEST(FaultsLogTest, AReplyToAClientThatHasAskedAgainSinceIsLoggedStale) {
   std::mutex mutex;
   std::vector<std::string> lines;
-  Simulator simulator({.listen_port = 0,
-                       .nodes = {{.address = 1}},
-                       .log = [&](const std::string& line) {
-                         std::lock_guard lock(mutex);
-                         lines.push_back(line);
-                       }});
+  Simulator simulator(
+      {.listen_port = 0, .nodes = {{.address = 1}}, .log = [&](const std::string& line) {
+         std::lock_guard lock(mutex);
+         lines.push_back(line);
+       }});
   ASSERT_EQ(simulator.Start(), 0);
   simulator.SetReplyDelay(1, 200ms);
   Peer peer = Peer::Tcp(simulator.port());

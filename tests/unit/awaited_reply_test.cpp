@@ -1,8 +1,9 @@
+#include "link/awaited_reply.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "link/awaited_reply.h"
 #include "protocol/commands.h"
 
 namespace tickwell {
@@ -23,10 +24,10 @@ TEST(AwaitedReply, OnlyTheNodeAskedWithTheCommandsCodeAndChannelAnswers) {
     bool answers;
   } cases[] = {
       {command::AskModel(), 5, "05md,!" + kEnd, true},
-      {command::AskModel(), 5, "05md" + kEnd, true},  // no data: recognised, changes nothing
+      {command::AskModel(), 5, "05md" + kEnd, true},     // no data: recognised, changes nothing
       {command::AskModel(), 5, "06md,!" + kEnd, false},  // another node's
       {command::AskModel(), 10, "0Amd,!" + kEnd, true},
-      {command::AskModel(), 10, "0amd,!" + kEnd, true},  // the address in either case
+      {command::AskModel(), 10, "0amd,!" + kEnd, true},   // the address in either case
       {command::AskModel(), 10, "10md,!" + kEnd, false},  // decimal 10 is not node 10
       {command::AskModel(), 254, "FEmd,!" + kEnd, true},
       {command::AskModel(), 5, "0xmd,!" + kEnd, false},
