@@ -1,6 +1,7 @@
 // tickwell-cli run as a process against the simulated gateway, over loopback TCP and a pty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -38,11 +39,11 @@ std::vector<sim::NodeConfig> Nodes() {
 
 class Gateway {
  public:
-  explicit Gateway(bool pty = false, std::vector<sim::NodeConfig> nodes = Nodes())
+  explicit Gateway(bool pty = false) : Gateway(Nodes(), pty) { sim_.SetSilent(3, true); }
+  Gateway(std::vector<sim::NodeConfig> nodes, bool pty)
       : sim_(
             {.listen_host = "127.0.0.1", .listen_port = 0, .pty = pty, .nodes = std::move(nodes)}) {
     EXPECT_EQ(sim_.Start(), 0);
-    sim_.SetSilent(3, true);
   }
   std::string lan() const { return "127.0.0.1:" + std::to_string(sim_.port()); }
   sim::Simulator& sim() { return sim_; }
@@ -177,6 +178,54 @@ TEST(CliProgram, ALateReplyDoesNotAnswerForTheNextNode) {
   ASSERT_EQ(lines.size(), 3u) << run.out;
   EXPECT_NE(lines[1].find("    2  KX-108"), std::string::npos) << run.out;
   EXPECT_EQ(lines[2], "1 of 3 addresses answered");
+}
+
+TEST(CliProgram, EachNodesReportAndWritesAreItsOwnWhateverCameLateBefore) {
+  // Node 7 answers after its budget, so its replies come while node 8 is asked; node 8 itself is
+  // slow but in time, and holds other times than node 1, asked before both.
+  sim::NodeConfig one{
+      .address = 1, .model = 1, .extended = {}, .id = 3, .channels = {}, .running = false};
+  one.channels = {{{1, 11, 11}, {1, 22, 22}, {1, 33, 33}, {1, 44, 44}, {1, 0x77, 0x77}}};
+  sim::NodeConfig seven = one;
+  seven.address = 7;
+  sim::NodeConfig eight = one;
+  eight.address = 8;
+  eight.channels = {{{1, 1, 2}, {0, 3, 4}, {0, 5, 6}, {1, 7, 8}, {0, 5, 6}}};
+  Gateway gateway({one, seven, eight}, false);
+  gateway.sim().SetReplyDelay(7, 300ms);
+  gateway.sim().SetReplyDelay(8, 120ms);
+  const struct {
+    std::vector<std::string> command;
+    std::string node_8;
+  } cases[] = {
+      {{"read"}, "DO1=on:1:2 DO2=off:3:4 DO3=off:5:6 DO4=on:7:8 DO5=off:5:6"},
+      {{"apply", "DO3=on:9:9"}, "DO1=on:1:2 DO2=off:3:4 DO3=on:9:9 DO4=on:7:8 DO5=off:5:6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command[0]);
+    gateway.sim().ClearReceived();
+    std::vector<std::string> args = {"--node", "1,7,8", "--timeout", "200", "--verbose"};
+    args.insert(args.end(), c.command.begin(), c.command.end());
+    const CliRun run = Cli(gateway, args);
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<std::string> lines = run.OutLines();
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_NE(lines[2].find("7  failed: " + std::string(kTimeoutText)), std::string::npos)
+        << lines[2];
+    EXPECT_NE(lines[3].find("8  Non-active  " + c.node_8), std::string::npos) << lines[3];
+    EXPECT_NE(run.err.find(" rx 07md,!\\xC8  [30 37 6D 64 2C 21 C8]  stale: answers nothing"),
+              std::string::npos)
+        << run.err;
+  }
+  // What was written to node 8 is its own times, and the one output named.
+  const std::vector<std::string> received = gateway.sim().Received();
+  const auto first_write = std::find(received.begin(), received.end(), "08OC- ");
+  ASSERT_NE(first_write, received.end());
+  EXPECT_EQ(std::vector<std::string>(first_write, first_write + 6),
+            (std::vector<std::string>{"08OC- ", "08OT 0102", "08OT!0304", "08OT\"0909", "08OT#0708",
+                                      "08OT$0506"}));
+  EXPECT_EQ(gateway.sim().Channel(8, 0).on_time, 1);
+  EXPECT_EQ(gateway.sim().Channel(8, 4).on_time, 5);
 }
 
 TEST(CliProgram, JsonLinesParseBack) {

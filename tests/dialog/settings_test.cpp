@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "tests/dialog/dialog_harness.h"
 
@@ -214,14 +215,24 @@ TEST_F(SettingsTest, StartStopDuringASlowReadGoesBetweenItsExchangesEachWithItsO
   sim.SetChannel(1, 0, {.enabled = 1, .on_time = 100, .off_time = 200});
   sim.SetChannel(1, 1, {.enabled = 1, .on_time = 3, .off_time = 4});
   sim.SetReplyDelay(1, milliseconds(150));
+  std::mutex mutex;
+  std::vector<std::string> frames;
+  h_->link().SetFrameTap([&](FrameDirection direction, std::string_view frame) {
+    const char* way = direction == FrameDirection::kSent       ? "tx "
+                      : direction == FrameDirection::kReceived ? "rx "
+                                                               : "stale ";
+    std::lock_guard lock(mutex);
+    frames.push_back(way + std::string(frame.substr(2, 2)));
+  });
   ui.Click(kIdReceiveSettings);
   ASSERT_TRUE(sim.WaitForReceived(1, std::chrono::seconds(10)));
   ui.Click(kIdStartStop);
-  // The read's exchange in flight ends first, then the start, then the rest of the read.
-  EXPECT_EQ(ReceivedAfter(5),
-            (std::vector<std::string>{"01OJ", "01OL(", "01OH", "01OI ", "01OI!"}));
   ASSERT_TRUE(h_->WaitSettingsButtons());
   ASSERT_TRUE(h_->WaitText(kIdRunningLabel, "Active"));
+  h_->link().SetFrameTap({});
+  // The read's exchange in flight ends first, then the start, then the rest of the read.
+  EXPECT_EQ(frames, (std::vector<std::string>{"tx OJ", "rx oj", "tx OL", "rx ol", "tx OH", "rx oh",
+                                              "tx OI", "rx oi", "tx OI", "rx oi"}));
   EXPECT_TRUE(ui.MessageBoxes().empty());
   EXPECT_EQ(ui.State(kOutputRows[0].on_edit).text, "100");
   EXPECT_EQ(ui.State(kOutputRows[0].off_edit).text, "200");
