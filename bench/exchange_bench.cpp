@@ -81,7 +81,8 @@ void Report(const char* what, const std::vector<double>& ms, double old_floor_ms
               Percentile(ms, 0.5), Percentile(ms, 0.95), old_floor_ms);
 }
 
-// Frames of a times reply, sent as fast as loopback takes them, through the real link.
+// Frames of a times reply, sent as fast as loopback takes them, through the real link. Nothing
+// awaits them, so each is assembled, found stale and dropped: the tap counts them.
 bool Flood(size_t megabytes) {
   const std::string frame = std::string("01oi 0AFF0A") + static_cast<char>(0xC8);
   const size_t frames = megabytes * 1000 * 1000 / frame.size();
@@ -96,9 +97,10 @@ bool Flood(size_t megabytes) {
   link.SetMode(LinkMode::kLan);
   link.SetHost("127.0.0.1");
   link.SetPort(std::to_string(server.port()));
-  link.SetHandler([&delivered](const uint8_t*, int) {
-    delivered.fetch_add(1, std::memory_order_relaxed);
-    return 0;
+  link.SetFrameTap([&delivered](FrameDirection direction, std::string_view) {
+    if (direction != FrameDirection::kSent) {
+      delivered.fetch_add(1, std::memory_order_relaxed);
+    }
   });
   if (server.port() == 0 || link.OpenLink() != 0) {
     std::fprintf(stderr, "cannot open the flood link\n");

@@ -56,11 +56,13 @@ long long Ms(milliseconds value) {
   return static_cast<long long>(value.count());
 }
 
-// The link's handler, counting what it recognised, so that a late reply can be waited for.
+// The link's handler, counting what it recognised, and its tap, counting the frames that
+// answered nothing, so that a late reply can be waited for and seen to change nothing.
 struct CountingTarget {
   NodeIdentity identity;
   NodeMirror mirror;
   std::atomic<int> recognised{0};
+  std::atomic<int> stale{0};
 
   int Handle(const uint8_t* data, int length) {
     const int result = HandleResponse({identity, mirror}, data, length);
@@ -129,6 +131,11 @@ class SoakPhase {
     }
     link_.SetHandler(
         [this](const uint8_t* data, int length) { return counting_.Handle(data, length); });
+    link_.SetFrameTap([this](FrameDirection direction, std::string_view) {
+      if (direction == FrameDirection::kStale) {
+        counting_.stale.fetch_add(1);
+      }
+    });
     mirror_.output_count = OutputCountForModel(kModel);
     return Open();
   }
@@ -153,7 +160,7 @@ class SoakPhase {
   void Round(Fault fault) {
     ++report_.faults[fault];
     const SoakCommand command = PickCommand();
-    const int replies_before = counting_.recognised.load();
+    const int stale_before = counting_.stale.load();
     const int status = Arm(fault);
     if (fault == Fault::kReopen) {
       link_.CloseLink();
@@ -163,10 +170,14 @@ class SoakPhase {
     }
     const int result = Exchange(command, fault, ExpectedResult(fault));
     Disarm();
-    if (fault == Fault::kLateReply &&
-        !WaitFor([&] { return counting_.recognised.load() > replies_before; },
-                 SoakTiming().exchange_budget + kArrivalLimit)) {
-      Wrong("the late reply to " + Printable(command.text) + " never arrived");
+    if (fault == Fault::kLateReply) {
+      const int replies_after = counting_.recognised.load();
+      if (!WaitFor([&] { return counting_.stale.load() > stale_before; },
+                   SoakTiming().exchange_budget + kArrivalLimit)) {
+        Wrong("the late reply to " + Printable(command.text) + " never arrived");
+      } else if (counting_.recognised.load() != replies_after) {
+        Wrong("the late reply to " + Printable(command.text) + " answered something");
+      }
     }
     if (fault == Fault::kRawStatusFrame && result == 0 &&
         !WaitFor([&] { return link_.gateway_status() == status; }, kArrivalLimit)) {
