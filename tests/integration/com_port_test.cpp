@@ -53,7 +53,7 @@ TEST_F(ComPortTest, ExchangesFramesAndCloses) {
   ASSERT_EQ(link_.OpenLink(), 0);
   EXPECT_EQ(link_.state(), LinkState::kRunning);
   link_.SetNode(1);
-  ASSERT_EQ(link_.SendFrame("MD" + kEnd), 0);
+  ASSERT_EQ(link_.SendFrame("MD" + kEnd, AwaitedReply{.code = {'m', 'd'}, .channel = {}}), 0);
   ASSERT_TRUE(test::Eventually([&] { return !frames().empty(); }));
   EXPECT_EQ(frames()[0], "md,!" + kEnd);
   EXPECT_TRUE(test::Eventually([&] { return link_.pending() == 0; }));
