@@ -1,5 +1,6 @@
 #include "protocol/commands.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "protocol/encoding.h"
@@ -44,13 +45,12 @@ std::string SetRunning(bool start) {
 }
 
 AwaitedReply ReplyAwaited(std::string_view command) {
-  const std::string_view letters = command.substr(0, 2);
-  const auto lower = [&](size_t i) {
-    return i < letters.size()
-               ? static_cast<char>(std::tolower(static_cast<unsigned char>(letters[i])))
-               : '\0';
-  };
-  AwaitedReply awaited{.code = {lower(0), lower(1)}, .channel = std::nullopt};
+  std::string letters(command.substr(0, 2));
+  letters.resize(2);
+  AwaitedReply awaited{.code = {}, .channel = std::nullopt};
+  std::transform(letters.begin(), letters.end(), awaited.code.begin(), [](char letter) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  });
   if ((letters == "OI" || letters == "OT") && command.size() > 2) {
     awaited.channel = static_cast<uint8_t>(command[2]);
   }

@@ -30,6 +30,8 @@ TEST(AwaitedReply, OnlyTheNodeAskedWithTheCommandsCodeAndChannelAnswers) {
       {command::AskModel(), 10, "0amd,!" + kEnd, true},   // the address in either case
       {command::AskModel(), 10, "10md,!" + kEnd, false},  // decimal 10 is not node 10
       {command::AskModel(), 254, "FEmd,!" + kEnd, true},
+      {command::AskModel(), 15, "0fmd,!" + kEnd, true},
+      {command::AskModel(), 16, "0gmd,!" + kEnd, false},  // no hexadecimal digit
       {command::AskModel(), 5, "0xmd,!" + kEnd, false},
       {command::AskModel(), 5, "05oj!" + kEnd, false},  // another command's
       {command::AskModel(), 5, "05MD" + kEnd, false},   // its own echo
