@@ -177,8 +177,6 @@ int GatewayLink::SendFrame(std::string_view command_text, std::optional<AwaitedR
   }
   if (awaited) {
     receive_path_.Await(node, *awaited);
-  } else {
-    receive_path_.StopAwaiting();
   }
   const int cause = transport_->Write(frame);
   if (cause != 0) {

@@ -56,8 +56,7 @@ class GatewayLink {
   int OpenLink(const std::function<bool()>& cancelled = {});
   void CloseLink();
   // command_text ends with the end byte; it is sent up to its first zero byte. With awaited, the
-  // reply from this frame's node that answers it is the one the link now waits for; without, no
-  // reply answers anything.
+  // reply from this frame's node that answers it is the one the link now waits for.
   int SendFrame(std::string_view command_text, std::optional<AwaitedReply> awaited = {});
   // No reply answers anything from now on, a late one to the last frame included.
   void StopAwaiting() { receive_path_.StopAwaiting(); }

@@ -63,8 +63,6 @@ int Exchange::SendCommand(std::string_view command) {
         link_.ClearPending();
         return 0;
       case WaitCheck::kTimedOut:
-        // Stopped first, so that a reply that comes from now on changes nothing.
-        link_.StopAwaiting();
         link_.ClearPending();
         return kLinkTimeout;
       case WaitCheck::kWaiting:

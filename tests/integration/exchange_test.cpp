@@ -244,6 +244,12 @@ TEST_F(ExchangeTest, AWaitForTheTurnEndsWithItsBudgetOrAShutdown) {
   stopper.join();
   EXPECT_EQ(first, kLinkAborted);
   EXPECT_EQ(sim_.Received(), std::vector<std::string>{"05MD"});
+  // A session that was shut down holds no turn: another on the same link is served.
+  Session next(link_, [] {});
+  next.SelectNode(5);
+  sim_.SetSilent(5, false);
+  EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkAborted);
+  EXPECT_EQ(next.SendCommand(command::AskModel()), 0);
 }
 
 TEST_F(ExchangeTest, AbortEndsTheWaitOnce) {

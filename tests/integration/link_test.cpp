@@ -143,6 +143,7 @@ TEST_F(LinkTest, OpensRunsAndCloses) {
   EXPECT_EQ(link_.state(), LinkState::kRunning);
   link_.SetNode(1);
   EXPECT_EQ(link_.SendFrame("MD" + kEnd), 0);  // the first connection still serves
+  EXPECT_EQ(link_.error(), 0);
   EXPECT_TRUE(FramesArrive(1));
   link_.CloseLink();
   EXPECT_EQ(link_.state(), LinkState::kClosed);
@@ -247,7 +248,9 @@ TEST_F(LinkTest, AFrameWithoutAddressAndCodeAnswersNothing) {
   link_.SetNode(1);
   sim_.SetSilent(1, true);
   ASSERT_EQ(link_.SendFrame("OK" + kEnd, Awaiting("ok")), 0);
-  sim_.SendRaw(kEnd + "01" + kEnd + "01ok" + kEnd);
+  sim_.SendRaw(kEnd);  // a single byte waiting is read as well
+  ASSERT_TRUE(FramesArrive(1));
+  sim_.SendRaw("01" + kEnd + "01ok" + kEnd);
   ASSERT_TRUE(FramesArrive(3));
   EXPECT_EQ(recorder_.stale(), (std::vector<std::string>{kEnd, "01" + kEnd}));
   EXPECT_EQ(recorder_.lengths(), std::vector<int>{3});
@@ -458,6 +461,7 @@ TEST(LinkOpenFailures, ACancelledOpenEndsAtOnceWhereverItWaits) {
       return std::chrono::steady_clock::now() - started >= kCancelAfter;
     };
     EXPECT_EQ(link.OpenLink(cancelled), kLinkAborted);
+    EXPECT_EQ(link.error(), kLinkAborted);
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_GE(took, kCancelAfter);
     EXPECT_LT(took, kCancelAfter + milliseconds(250));
