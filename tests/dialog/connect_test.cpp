@@ -104,8 +104,9 @@ TEST(Connect, ModelsWithFiveThreeAndTwoOutputs) {
     for (int k = 0; k < 5; ++k) {
       const OutputRowIds& row = kOutputRows[k];
       const bool shown = k < c.outputs;
-      EXPECT_EQ(ui.State(row.check).visible, shown) << k;
-      EXPECT_EQ(ui.State(row.off_unit).visible, shown) << k;
+      for (const int id : {row.check, row.on_edit, row.off_edit, row.on_label, row.off_unit}) {
+        EXPECT_EQ(ui.State(id).visible, shown) << k << " " << id;
+      }
       if (shown) {
         EXPECT_EQ(ui.State(row.check).checked, k % 2 == 1) << k;
         EXPECT_TRUE(ui.State(row.check).enabled);
@@ -238,6 +239,24 @@ TEST(Connect, TheOpenWaitsOffTheWindowsThreadAndAnAbortOrTheEndStopsIt) {
   EXPECT_TRUE(ui.MessageBoxes().empty());
   EXPECT_EQ(h.BoxesAfterEnd(), 0);
   EXPECT_EQ(h.link().state(), LinkState::kClosed);
+}
+
+TEST(Connect, AnAbortPressedWhileAFailureIsShownDoesNotEndTheNextConnect) {
+  DialogHarness h;
+  h.Start();
+  auto& ui = h.ui();
+  // The press comes after the last wait of the attempt, with nothing left to end.
+  ui.OnMessageBox([&](const std::string&) { ui.Click(kIdConnect); });
+  ui.Type(kIdAddress, "127.0.0.1");
+  ui.Type(kIdPort, "1");  // nothing listens there
+  ui.Type(kIdNode, "1");
+  ui.Click(kIdConnect);
+  ASSERT_TRUE(h.WaitBoxes(1));
+  ASSERT_TRUE(h.WaitDisconnected());
+  ui.OnMessageBox({});
+  h.ConnectLan();
+  ASSERT_TRUE(h.WaitConnected());
+  EXPECT_EQ(ui.MessageBoxes().size(), 1u);
 }
 
 TEST(Connect, AbortWhileTheModelOrASettingsReadWaits) {
