@@ -408,6 +408,7 @@ class TickwellExe(unittest.TestCase):
         # exchange would wait its whole 10 s.
         self.gateway.process.send_signal(signal.SIGSTOP)
         self.addCleanup(self.gateway.process.send_signal, signal.SIGCONT)
+        # Pressed with the pointer, the button takes the keyboard and is disabled at once.
         self.click(START_STOP)
         clicked = time.monotonic()
         port = int(self.gateway.port)

@@ -86,11 +86,13 @@ TEST(Win32Backend, OneIconAtTheLargeSizeIsBothIconsAndIsDragged) {
 }
 
 // A control disabled with the keyboard hands it on as Tab would, so that Escape still reaches the
-// dialog, and gets it back once enabled, unless the keyboard has been moved on meanwhile.
+// dialog, and gets it back once enabled, unless the keyboard has been moved on meanwhile. Other
+// controls' changes leave the keyboard where it is.
 TEST(Win32Backend, ADisabledControlHandsTheKeyboardOnAndGetsItBack) {
   kit::win32::Win32Backend backend(nullptr);
   HWND start_stop = nullptr;
   HWND next = nullptr;
+  HWND unmoved = nullptr;
   HWND handed_to = nullptr;
   HWND given_back = nullptr;
   HWND moved_to = nullptr;
@@ -104,6 +106,10 @@ TEST(Win32Backend, ADisabledControlHandsTheKeyboardOnAndGetsItBack) {
       start_stop = ::GetDlgItem(window, kIdStartStop);
       next = ::GetNextDlgTabItem(window, start_stop, FALSE);
       focus_on(start_stop);
+      backend.Enable(kIdApplySettings, false);
+      backend.Enable(kIdStartStop, true);
+      unmoved = ::GetFocus();
+      backend.Enable(kIdApplySettings, true);
       backend.Enable(kIdStartStop, false);
       handed_to = ::GetFocus();
       backend.Enable(kIdStartStop, true);
@@ -120,6 +126,7 @@ TEST(Win32Backend, ADisabledControlHandsTheKeyboardOnAndGetsItBack) {
   dialog.DoModal();
   ASSERT_NE(next, start_stop);
   ASSERT_NE(moved_to, next);
+  EXPECT_EQ(unmoved, start_stop);
   EXPECT_EQ(handed_to, next);
   EXPECT_EQ(given_back, start_stop);
   EXPECT_EQ(kept, moved_to);
