@@ -11,6 +11,8 @@ device-change message that a real port's arrival or removal would bring."""
 import argparse
 import os
 import shutil
+import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -38,6 +40,34 @@ ROWS = [  # check box, ON edit, OFF edit of each output
     (1006, 1007, 1008), (1035, 1036, 1037), (1042, 1043, 1044), (1049, 1050, 1071),
     (1056, 1057, 1058)]
 MODEL_TEXT = "KX-101     ID : 3"
+# States of /proc/net/tcp.
+ESTABLISHED, SYN_SENT = 1, 2
+
+
+def tcp_sockets(state, local_port=None, remote_port=None):
+    """The IPv4 TCP sockets in that state with those ports, as the kernel lists them: the bytes
+    that each has waiting to be read."""
+    found = []
+    with open("/proc/net/tcp") as table:
+        for line in table.readlines()[1:]:
+            local, remote, their_state, queues = line.split()[1:5]
+            if (int(their_state, 16) == state
+                    and local_port in (None, int(local.split(":")[1], 16))
+                    and remote_port in (None, int(remote.split(":")[1], 16))):
+                found.append(int(queues.split(":")[1], 16))
+    return found
+
+
+def full_listener(test):
+    """A loopback port that takes no connection and refuses none: its listener's queue is full,
+    so the kernel drops every new attempt unanswered, and a connect waits its whole limit."""
+    listener = socket.socket()
+    test.addCleanup(listener.close)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(0)
+    queued = socket.create_connection(listener.getsockname())  # the one the queue holds
+    test.addCleanup(queued.close)
+    return listener.getsockname()[1]
 
 
 class Control:
@@ -143,20 +173,33 @@ class TickwellExe(unittest.TestCase):
                    timeout=60, message="Tickwell.exe showed no window:\n" + self.app.log)
         wait_until(lambda: self.screen().dialog(), timeout=60,
                    message="Tickwell.exe showed no dialog:\n" + self.app.log)
+        # Wine hides a managed window only once a window manager has taken it out of the
+        # withdrawn state, and waits 2 s for one before it gives up (winex11's
+        # wait_for_withdrawn_state). This display has none: the test plays its part, so that
+        # the program's end takes the program's own time.
+        self.on_dialog_x_window(lambda display, window: window.change_property(
+            display.intern_atom("WM_STATE"), display.intern_atom("WM_STATE"), 32,
+            [1, 0]))  # NormalState, no icon window
         return self.controls()
+
+    def on_dialog_x_window(self, action):
+        """action(display, window) on the dialog's X window, over a connection of its own."""
+        xid = wait_until(lambda: self.desktop.xdotool(
+            "search", "--onlyvisible", "--name", "^Tickwell$").split(),
+            message="no X window of the dialog")[0]
+        display = Xlib.display.Display(self.desktop.display)
+        try:
+            done = action(display, display.create_resource_object("window", int(xid)))
+            display.sync()
+            return done
+        finally:
+            display.close()
 
     def window_icons(self):
         """The dialog's icons as X has them, {(width, height): pixels}, each pixel an (r, g, b)
         or None where it is transparent."""
-        xid = wait_until(lambda: self.desktop.xdotool("search", "--name", "^Tickwell$").split(),
-                         message="no X window of the dialog")[0]
-        display = Xlib.display.Display(self.desktop.display)
-        try:
-            window = display.create_resource_object("window", int(xid))
-            found = window.get_full_property(display.intern_atom("_NET_WM_ICON"),
-                                             X.AnyPropertyType)
-        finally:
-            display.close()
+        found = self.on_dialog_x_window(lambda display, window: window.get_full_property(
+            display.intern_atom("_NET_WM_ICON"), X.AnyPropertyType))
         values, icons = list(found.value) if found else [], {}
         while len(values) >= 2:
             width, height = values[:2]
@@ -181,6 +224,19 @@ class TickwellExe(unittest.TestCase):
                    message="no box %r; shown: %r" % (text, self.screen().boxes()))
         self.desktop.key("Return")
         wait_until(lambda: not self.screen().boxes(), message="the box stayed")
+
+    def assert_escape_ends_it(self, what):
+        """Escape ends the process itself, not only its window, within a second."""
+        started = time.monotonic()
+        self.desktop.key("Escape")
+        try:
+            code = self.app.wait_exit(10)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end within 10 s of Escape " + what)
+        took = time.monotonic() - started
+        print("ended %.2f s after Escape %s" % (took, what))
+        self.assertEqual(code, 0)
+        self.assertLess(took, 1, "Escape " + what)
 
     def assert_nothing_happens(self, after):
         """A key that must do nothing: no box, no frame, the dialog still disconnected."""
@@ -321,14 +377,47 @@ class TickwellExe(unittest.TestCase):
         self.wait_control(BUSY, lambda c: c.visible, "the busy indicator did not show")
         self.assertFalse(self.controls()[VERSION].visible)
         self.gateway.wait_received(["01MD"])
-        started = time.monotonic()
-        self.desktop.key("Escape")
-        wait_until(lambda: self.app.process.poll() is not None or not self.screen().windows,
-                   message="the dialog stayed after Escape")
-        took = time.monotonic() - started
-        print("the dialog went %.2f s after Escape, within the 10 s wait" % took)
-        self.assertLess(took, 8)
-        self.assertEqual(self.app.wait_exit(30), 0)
+        self.assert_escape_ends_it("while a silent node is asked")
+
+    # While the program waits, only the kernel's socket table is read: a window whose thread
+    # waited would answer no one.
+    def test_escape_during_the_connect_wait(self):
+        port = full_listener(self)
+        self.start()
+        self.enter(ADDRESS, "127.0.0.1")
+        self.enter(PORT, str(port))
+        self.enter(NODE, "1")
+        self.click(CONNECT)
+        clicked = time.monotonic()
+        wait_until(lambda: tcp_sockets(SYN_SENT, remote_port=port),
+                   message="no connect attempt to the full listener")
+        time.sleep(max(0.0, clicked + 1 - time.monotonic()))
+        self.assertTrue(tcp_sockets(SYN_SENT, remote_port=port),
+                        "the 3 s connect wait ended within 1 s")
+        self.assert_escape_ends_it("1 s into the connect wait")
+
+    def test_escape_while_start_stop_waits_for_the_node(self):
+        self.start()
+        self.enter(ADDRESS, "127.0.0.1")
+        self.enter(PORT, self.gateway.port)
+        self.enter(NODE, "1")
+        self.click(CONNECT)
+        self.wait_text(RUNNING, "Non-active")
+        self.wait_control(START_STOP, lambda c: c.enabled, "Start/Stop stayed disabled")
+        # The gateway stops: the command it is sent stays unread and unanswered, and the
+        # exchange would wait its whole 10 s.
+        self.gateway.process.send_signal(signal.SIGSTOP)
+        self.addCleanup(self.gateway.process.send_signal, signal.SIGCONT)
+        # Pressed with the pointer, the button takes the keyboard and is disabled at once.
+        self.click(START_STOP)
+        clicked = time.monotonic()
+        port = int(self.gateway.port)
+        wait_until(lambda: any(tcp_sockets(ESTABLISHED, local_port=port)),
+                   message="Start/Stop sent the gateway nothing")
+        time.sleep(max(0.0, clicked + 1 - time.monotonic()))
+        self.assert_escape_ends_it("1 s into Start/Stop's wait")
+        self.gateway.process.send_signal(signal.SIGCONT)
+        self.gateway.wait_received(["01OL("])
 
 
 if __name__ == "__main__":

@@ -85,6 +85,53 @@ TEST(Win32Backend, OneIconAtTheLargeSizeIsBothIconsAndIsDragged) {
   EXPECT_EQ(dragged, big);
 }
 
+// A control disabled with the keyboard hands it on as Tab would, so that Escape still reaches the
+// dialog, and gets it back once enabled, unless the keyboard has been moved on meanwhile. Other
+// controls' changes leave the keyboard where it is.
+TEST(Win32Backend, ADisabledControlHandsTheKeyboardOnAndGetsItBack) {
+  kit::win32::Win32Backend backend(nullptr);
+  HWND start_stop = nullptr;
+  HWND next = nullptr;
+  HWND unmoved = nullptr;
+  HWND handed_to = nullptr;
+  HWND given_back = nullptr;
+  HWND moved_to = nullptr;
+  HWND kept = nullptr;
+  BareDialog dialog(backend, [&](BareDialog& d) {
+    d.Post([&] {
+      const HWND window = DialogWindow();
+      const auto focus_on = [window](HWND control) {
+        ::SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+      };
+      start_stop = ::GetDlgItem(window, kIdStartStop);
+      next = ::GetNextDlgTabItem(window, start_stop, FALSE);
+      focus_on(start_stop);
+      backend.Enable(kIdApplySettings, false);
+      backend.Enable(kIdStartStop, true);
+      unmoved = ::GetFocus();
+      backend.Enable(kIdApplySettings, true);
+      backend.Enable(kIdStartStop, false);
+      handed_to = ::GetFocus();
+      backend.Enable(kIdStartStop, true);
+      given_back = ::GetFocus();
+
+      backend.Enable(kIdStartStop, false);
+      moved_to = ::GetDlgItem(window, kIdNode);
+      focus_on(moved_to);
+      backend.Enable(kIdStartStop, true);
+      kept = ::GetFocus();
+      d.EndDialog(kit::kIdCancel);
+    });
+  });
+  dialog.DoModal();
+  ASSERT_NE(next, start_stop);
+  ASSERT_NE(moved_to, next);
+  EXPECT_EQ(unmoved, start_stop);
+  EXPECT_EQ(handed_to, next);
+  EXPECT_EQ(given_back, start_stop);
+  EXPECT_EQ(kept, moved_to);
+}
+
 // Workers ask the UI thread for steps as fast as they can while the dialog is ended at a random
 // moment: each step runs on the UI thread, and every worker gets out.
 TEST(Win32Backend, WorkersStepsEndWithTheDialog) {

@@ -206,8 +206,25 @@ void Win32Backend::SetText(int id, const std::string& text) {
   ::SetWindowTextW(static_cast<HWND>(Item(id)), WideFromUtf8(text).c_str());
 }
 
+// A control disabled while it has the keyboard hands it on as Tab would, since the system would
+// leave the keyboard with no window, where not even Escape reaches the dialog. It gets it back
+// when it is enabled again, unless the user has moved it to another control meanwhile.
 void Win32Backend::Enable(int id, bool enabled) {
-  ::EnableWindow(static_cast<HWND>(Item(id)), enabled ? TRUE : FALSE);
+  const auto window = static_cast<HWND>(window_.load());
+  const auto control = static_cast<HWND>(Item(id));
+  const bool hands_on = !enabled && control != nullptr && control == ::GetFocus();
+  if (hands_on) {
+    ::SendMessageW(window, WM_NEXTDLGCTL, 0, FALSE);
+  }
+  ::EnableWindow(control, enabled ? TRUE : FALSE);
+  if (hands_on) {
+    parked_focus_ = {id, ::GetFocus()};
+  } else if (enabled && parked_focus_.id == id) {
+    if (::GetFocus() == parked_focus_.holder) {
+      ::SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    }
+    parked_focus_ = {};
+  }
 }
 
 void Win32Backend::Show(int id, bool visible) {

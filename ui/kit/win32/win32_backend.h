@@ -65,6 +65,11 @@ class Win32Backend final : public Backend {
   void* icon_ = nullptr;        // the icon set as large: drawn while minimised, and dragged
   int open_message_boxes_ = 0;
   int pending_end_ = -1;  // an end that waits for the message boxes to close; -1: none
+  struct ParkedFocus {
+    int id = 0;              // the disabled control the keyboard belongs to; 0: none
+    void* holder = nullptr;  // where it went, nowhere if no other control could take it
+  };
+  ParkedFocus parked_focus_;  // UI thread only
 };
 
 }  // namespace tickwell::kit::win32
