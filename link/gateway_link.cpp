@@ -106,6 +106,11 @@ void GatewayLink::DropTransport() {
   transport_.reset();
 }
 
+bool GatewayLink::PeerGone() const {
+  std::lock_guard lock(transport_mutex_);
+  return transport_ && transport_->PeerGone();
+}
+
 int GatewayLink::SendFrame(std::string_view command_text) {
   command_text = command_text.substr(0, command_text.find('\0'));
   if (command_text.size() > kMaxCommandText) {

@@ -57,6 +57,8 @@ class GatewayLink {
   int pending() const { return pending_.load(); }
   void ClearPending() { pending_.store(0); }
   int gateway_status() const { return receive_path_.gateway_status(); }
+  // True once the open link's peer has hung up (see Transport::PeerGone); the link stays Running.
+  bool PeerGone() const;
   // Raised after every recognised reply has lowered the counter; a waiter may raise it too.
   EventCount& replies() { return replies_; }
   const Timing& timing() const { return timing_; }
@@ -82,7 +84,7 @@ class GatewayLink {
   EventCount replies_;
   ReceivePath receive_path_{pending_, replies_};  // fed only by the receive thread
 
-  std::mutex transport_mutex_;  // senders against the close
+  mutable std::mutex transport_mutex_;  // senders against the close
   std::unique_ptr<Transport> transport_;
   FrameTap send_tap_;  // under transport_mutex_
   std::thread receiver_;
