@@ -1,5 +1,7 @@
 #include "cli/node_commands.h"
 
+#include <cstddef>
+
 #include "protocol/model_tables.h"
 #include "protocol/node_workflow.h"
 
@@ -23,6 +25,12 @@ int Identify(Session& session, const ReplySource& replies, int node) {
   }
 }
 
+// Only the run's stop aborts an exchange here.
+void Fail(NodeReport& report, int cause) {
+  report.interrupted = cause == kLinkAborted;
+  report.error = report.interrupted ? kInterruptedText : FormatLinkError(cause);
+}
+
 NodeFacts Facts(Session& session) {
   const NodeIdentity& identity = session.identity();
   return {.model_name = ModelDisplayName(identity.model_code, identity.extended_model_code),
@@ -44,7 +52,7 @@ NodeSettings Settings(NodeMirror& mirror) {
 // Identify and read, as the dialog's connect does; false with the report's error set.
 bool Connect(Session& session, const ReplySource& replies, NodeReport& report) {
   if (const int cause = Identify(session, replies, report.node); cause != 0) {
-    report.error = FormatLinkError(cause);
+    Fail(report, cause);
     return false;
   }
   report.facts = Facts(session);
@@ -53,7 +61,7 @@ bool Connect(Session& session, const ReplySource& replies, NodeReport& report) {
     return false;
   }
   if (const int cause = workflow::ReadSettings(session); cause != 0) {
-    report.error = FormatLinkError(cause);
+    Fail(report, cause);
     return false;
   }
   report.settings = Settings(session.mirror());
@@ -84,17 +92,38 @@ bool Overlay(const SettingsChange& change, NodeMirror& mirror, NodeReport& repor
   return true;
 }
 
+// The steps of the write to a node with this many outputs, by how far it got.
+WriteSteps Steps(const workflow::WriteProgress& progress, int outputs) {
+  std::vector<std::string> names{"OC"};
+  for (int k = 0; k < outputs; ++k) {
+    names.push_back("DO" + std::to_string(k + 1));
+  }
+  const auto answered = static_cast<size_t>((progress.enable_bits ? 1 : 0) + progress.times);
+  WriteSteps steps;
+  steps.written.assign(names.begin(), names.begin() + static_cast<ptrdiff_t>(answered));
+  if (answered < names.size()) {
+    steps.unanswered.push_back(names[answered]);
+    steps.not_written.assign(names.begin() + static_cast<ptrdiff_t>(answered) + 1, names.end());
+  }
+  return steps;
+}
+
 void Apply(Session& session, const SettingsChange& change, NodeReport& report) {
   if (!Overlay(change, session.mirror(), report)) {
     return;
   }
   const NodeSettings written = Settings(session.mirror());
-  int cause = workflow::WriteSettings(session);
-  if (cause == 0) {
-    cause = workflow::ReadSettings(session);
+  workflow::WriteProgress progress;
+  if (const int cause = workflow::WriteSettings(session, &progress); cause != 0) {
+    Fail(report, cause);
+    report.write = Steps(progress, session.mirror().output_count);
+    return;
   }
-  if (cause != 0) {
-    report.error = FormatLinkError(cause);
+  if (const int cause = workflow::ReadSettings(session); cause != 0) {
+    Fail(report, cause);
+    if (report.interrupted) {
+      report.write = Steps(progress, session.mirror().output_count);
+    }
     return;
   }
   report.settings = Settings(session.mirror());
@@ -110,7 +139,7 @@ void Apply(Session& session, const SettingsChange& change, NodeReport& report) {
 void StartStop(Session& session, bool start, NodeReport& report) {
   report.was_running = report.settings->running;
   if (const int cause = workflow::SetRunning(session, start); cause != 0) {
-    report.error = FormatLinkError(cause);
+    Fail(report, cause);
     return;
   }
   report.settings->running = start;
@@ -127,13 +156,16 @@ NodeReport RunNodeCommand(Session& session, const ReplySource& replies, int node
     if (const int cause = Identify(session, replies, node); cause == 0) {
       report.facts = Facts(session);
     } else if (command == Command::kScan && cause == kLinkTimeout) {
-      report.answered = false;
+      report.silent = true;
     } else {
-      report.error = FormatLinkError(cause);
+      Fail(report, cause);
     }
     return report;
   }
   if (!Connect(session, replies, report)) {
+    if (command == Command::kApply && report.interrupted) {
+      report.write = WriteSteps{};  // stopped before the write
+    }
     return report;
   }
   switch (command) {

@@ -39,9 +39,21 @@ sent ("tx") and received ("rx") goes to standard error as text and hex, each
 reply with the time since its command was sent, and the time of each node's
 whole work, exchanges that timed out included.
 
+When a write fails or is stopped, apply's line says how far it got: the steps
+OC (the enable flags), then DO1 to DOn (their times) that were written (answered),
+the one left unanswered (the node may have taken it) and those not written. A
+link that the gateway closes or resets is opened again, once, before the next
+node.
+
+SIGINT (Ctrl-C) and SIGTERM end the exchange in flight and send nothing more;
+each node still gets its line, the nodes not reached "not started". A second
+one ends the program at once.
+
 Exit status: 0 every node fine (for scan: every gateway could be asked, whether
 or not an address answered), 1 some node failed (link, exchange, refused model,
-read-back differs), 2 usage error (nothing is sent).)";
+read-back differs) or standard output could not be written (the run stops
+before the next node), 2 usage error (nothing is sent), 130 stopped by SIGINT
+(on Windows Ctrl-C or Ctrl-Break), 143 stopped by SIGTERM.)";
 
 std::string VersionText() {
   const VersionNumbers v = ReadProgramVersion();
