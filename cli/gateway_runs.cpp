@@ -21,9 +21,10 @@ class GatewayRun {
  public:
   GatewayRun(const Endpoint& gateway, const Options& options, Console& console, RunStop& stop)
       : gateway_(gateway),
+        name_(GatewayName(gateway)),
         options_(options),
         stop_(stop),
-        trace_(console, GatewayName(gateway)),
+        trace_(console, name_),
         link_(LinkTiming(options)),
         session_(link_, [] {}),
         stoppable_(stop, session_) {
@@ -38,6 +39,8 @@ class GatewayRun {
   GatewayRun(const GatewayRun&) = delete;
   GatewayRun& operator=(const GatewayRun&) = delete;
 
+  // The command on the node; not started once the run is stopped, failed with the open's cause
+  // while the link cannot be opened.
   NodeReport Work(int node) {
     NodeReport report;
     report.node = node;
@@ -56,6 +59,7 @@ class GatewayRun {
         trace_.NodeDone(node, std::chrono::steady_clock::now() - start);
       }
     }
+    report.gateway = name_;
     return report;
   }
 
@@ -82,6 +86,7 @@ class GatewayRun {
   }
 
   const Endpoint& gateway_;
+  const std::string name_;
   const Options& options_;
   RunStop& stop_;
   // Both outlive the link that calls them.
@@ -105,7 +110,6 @@ bool RunOnGateway(const Endpoint& gateway, const Options& options, Console& cons
       return false;
     }
     NodeReport report = run.Work(node);
-    report.gateway = GatewayName(gateway);
     fine = fine && report.fine();
     report_node(report);
   }

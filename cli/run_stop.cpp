@@ -8,9 +8,6 @@ namespace tickwell::cli {
 RunStop::Member::Member(RunStop& stop, Session& session) : stop_(stop), session_(session) {
   std::lock_guard lock(stop_.mutex_);
   stop_.sessions_.push_back(&session_);
-  if (stop_.requested_) {
-    session_.Shutdown();
-  }
 }
 
 RunStop::Member::~Member() {

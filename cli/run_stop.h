@@ -14,7 +14,8 @@ namespace tickwell::cli {
 // and nothing more is sent.
 class RunStop {
  public:
-  // Holds a gateway's session in the stop for as long as it exists.
+  // Holds a gateway's session in the stop for as long as it exists. A run asks requested()
+  // before each node, so a session added after the request is not used.
   class Member {
    public:
     Member(RunStop& stop, Session& session);
