@@ -41,11 +41,7 @@ class Console {
     errno = 0;
     const bool written = std::fwrite(line.data(), 1, line.size(), stream) == line.size() &&
                          std::fputc('\n', stream) != EOF && std::fflush(stream) == 0;
-    if (written) {
-      return 0;
-    }
-    std::clearerr(stream);
-    return errno != 0 ? errno : EIO;
+    return written ? 0 : errno != 0 ? errno : EIO;
   }
 
   std::mutex mutex_;

@@ -312,38 +312,42 @@ TEST(CliProgram, AStopEndsTheExchangeInFlightAndSaysWhatWasWritten) {
     int signal;
     const char* name;
     int status;
-    bool json;
-  } cases[] = {{SIGINT, "SIGINT", 130, false}, {SIGTERM, "SIGTERM", 143, true}};
+    int answered;       // frames node 1 answers: its connect takes 8, then "OC" and each "OT"
+    const char* steps;  // in the plain line; empty: as JSON
+  } cases[] = {
+      {SIGINT, "SIGINT", 130, 10, "written OC DO1; unanswered DO2; not written DO3 DO4 DO5"},
+      {SIGINT, "SIGINT", 130, 3, "nothing written"},
+      {SIGTERM, "SIGTERM", 143, 10, ""},
+  };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(c.answered) + " replies");
     Gateway gateway;
-    // Node 1 answers its connect (8 frames), "OC" and DO1's "OT", and leaves DO2's unanswered.
-    gateway.sim().SetAnswerLimit(1, 10);
+    gateway.sim().SetAnswerLimit(1, c.answered);
+    const bool json = *c.steps == '\0';
     std::vector<std::string> args{"--lan", gateway.lan(), "--node", "1,2", "apply", "DO1=on:10:20"};
-    if (c.json) {
+    if (json) {
       args.insert(args.begin(), "--json");
     }
     CliProcess cli(args);
-    ASSERT_TRUE(gateway.sim().WaitForReceived(11, 10s));
+    // The frame left unanswered has come.
+    ASSERT_TRUE(gateway.sim().WaitForReceived(c.answered + 1, 10s));
     const auto signalled = std::chrono::steady_clock::now();
     cli.Signal(c.signal);
     const CliRun run = cli.Wait();
     // At once, not at the end of the 10 s budget.
-    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s) << c.name;
-    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
+    EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(std::string("stopped by ") + c.name), std::string::npos) << run.err;
     const std::vector<std::string> received = gateway.sim().Received();
-    ASSERT_EQ(received.size(), 11u) << c.name << ": something was sent after the signal";
-    EXPECT_EQ(received[9], "01OT 0A14");
-    EXPECT_EQ(received[10], "01OT!0A14");
+    EXPECT_EQ(received.size(), static_cast<size_t>(c.answered + 1)) << "sent after the signal";
     const std::vector<std::string> lines = run.OutLines();
-    if (!c.json) {
+    if (!json) {
       ASSERT_EQ(lines.size(), 3u) << run.out;
-      EXPECT_EQ(lines[1], gateway.lan() +
-                              "     1  failed: interrupted; written OC DO1; unanswered DO2; not "
-                              "written DO3 DO4 DO5");
+      EXPECT_EQ(lines[1], gateway.lan() + "     1  failed: interrupted; " + c.steps);
       EXPECT_EQ(lines[2], gateway.lan() + "     2  not started");
       continue;
     }
+    EXPECT_EQ(received.back(), "01OT!0A14");
     ASSERT_EQ(lines.size(), 2u) << run.out;
     const nlohmann::json one = nlohmann::json::parse(lines[0]);
     EXPECT_EQ(one["ok"], false);
@@ -355,6 +359,49 @@ TEST(CliProgram, AStopEndsTheExchangeInFlightAndSaysWhatWasWritten) {
     EXPECT_EQ(two["node"], 2);
     EXPECT_EQ(two["ok"], false);
     EXPECT_EQ(two["error"], "not started");
+  }
+}
+
+TEST(CliProgram, AStopReachesEveryGatewayStillAtWork) {
+  Gateway done;
+  Gateway first;
+  Gateway second;
+  first.sim().SetAnswerLimit(1, 0);
+  second.sim().SetAnswerLimit(1, 0);
+  CliProcess cli({"--lan", done.lan(), "--lan", first.lan(), "--lan", second.lan(), "--node", "1",
+                  "identify"});
+  cli.ReadOutLine();
+  EXPECT_NE(cli.ReadOutLine().find(done.lan() + "     1  KX-101"), std::string::npos);
+  ASSERT_TRUE(first.sim().WaitForReceived(1, 10s));
+  ASSERT_TRUE(second.sim().WaitForReceived(1, 10s));
+  const auto signalled = std::chrono::steady_clock::now();
+  cli.Signal(SIGINT);
+  const CliRun run = cli.Wait();
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_NE(run.out.find(first.lan() + "     1  failed: interrupted"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(second.lan() + "     1  failed: interrupted"), std::string::npos)
+      << run.out;
+}
+
+TEST(CliProgram, AnApplyWhoseWriteFailsSaysHowFarItGot) {
+  const struct {
+    int answered;  // frames node 1 answers: its connect takes 8, then "OC" and each "OT"
+    const char* steps;
+  } cases[] = {
+      {8, "; unanswered OC; not written DO1 DO2 DO3 DO4 DO5"},
+      {12, "; written OC DO1 DO2 DO3; unanswered DO4; not written DO5"},
+      {14, ""},  // the read back fails, after a whole write
+  };
+  for (const auto& c : cases) {
+    Gateway gateway;
+    gateway.sim().SetAnswerLimit(1, c.answered);
+    const CliRun run = Cli(gateway, {"--node", "1", "--timeout", "300", "apply", "DO1=on:10:20"});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(run.OutLines().size(), 2u) << run.out;
+    EXPECT_EQ(run.OutLines()[1],
+              gateway.lan() + "     1  failed: " + kTimeoutText + std::string(c.steps));
   }
 }
 
