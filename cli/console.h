@@ -12,17 +12,12 @@ namespace tickwell::cli {
 // output is written to until a write fails; what failed is kept for the caller to say.
 class Console {
  public:
-  // False when the line could not be written, or an earlier one could not.
-  bool Out(std::string_view line) {
+  // Writes nothing more once a line could not be written.
+  void Out(std::string_view line) {
     std::lock_guard lock(mutex_);
-    if (out_error_.load() != 0) {
-      return false;
+    if (out_error_.load() == 0) {
+      out_error_.store(Write(stdout, line));
     }
-    if (const int cause = Write(stdout, line); cause != 0) {
-      out_error_.store(cause);
-      return false;
-    }
-    return true;
   }
   // Nobody is left to be told when standard error fails.
   void Err(std::string_view line) {
