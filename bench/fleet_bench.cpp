@@ -50,8 +50,9 @@ double CliRead(std::vector<Endpoint> gateways, int nodes) {
     options.nodes.push_back(node);
   }
   cli::Console console;
+  cli::RunStop stop;
   const auto start = Clock::now();
-  const int status = cli::RunOnGateways(options, console, [](const cli::NodeReport&) {});
+  const int status = cli::RunOnGateways(options, console, stop, [](const cli::NodeReport&) {});
   const double ms = Ms(Clock::now() - start);
   return status == cli::kExitFine ? ms : -1.0;
 }

@@ -1,26 +1,46 @@
 #pragma once
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <string_view>
 
 namespace tickwell::cli {
 
-// Whole lines to standard output and standard error, from any thread, never mixed.
+// Whole lines to standard output and standard error, from any thread, never mixed. Standard
+// output is written to until a write fails; what failed is kept for the caller to say.
 class Console {
  public:
-  void Out(std::string_view line) { Write(stdout, line); }
-  void Err(std::string_view line) { Write(stderr, line); }
+  // Writes nothing more once a line could not be written.
+  void Out(std::string_view line) {
+    std::lock_guard lock(mutex_);
+    if (out_error_.load() == 0) {
+      out_error_.store(Write(stdout, line));
+    }
+  }
+  // Nobody is left to be told when standard error fails.
+  void Err(std::string_view line) {
+    std::lock_guard lock(mutex_);
+    Write(stderr, line);
+  }
+  // The program has no standard output at all.
+  void OutMissing() { out_error_.store(EBADF); }
+
+  // 0 while standard output takes every line, else the errno of the write that failed.
+  int out_error() const { return out_error_.load(); }
 
  private:
-  void Write(std::FILE* stream, std::string_view line) {
-    std::lock_guard lock(mutex_);
-    std::fwrite(line.data(), 1, line.size(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+  // 0, or the errno of the failure.
+  static int Write(std::FILE* stream, std::string_view line) {
+    errno = 0;
+    const bool written = std::fwrite(line.data(), 1, line.size(), stream) == line.size() &&
+                         std::fputc('\n', stream) != EOF && std::fflush(stream) == 0;
+    return written ? 0 : errno != 0 ? errno : EIO;
   }
 
   std::mutex mutex_;
+  std::atomic<int> out_error_{0};
 };
 
 }  // namespace tickwell::cli

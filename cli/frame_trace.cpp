@@ -37,6 +37,10 @@ void FrameTrace::NodeDone(int node, std::chrono::steady_clock::duration took) {
   console_.Err(gateway_ + " node " + std::to_string(node) + " done in " + Milliseconds(took));
 }
 
+void FrameTrace::Note(std::string_view what) {
+  console_.Err(gateway_ + " " + std::string(what));
+}
+
 void FrameTrace::Frame(FrameDirection direction, std::string_view frame) {
   std::string line = gateway_;
   {

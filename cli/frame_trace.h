@@ -24,6 +24,8 @@ class FrameTrace {
   void Frame(FrameDirection direction, std::string_view frame);
   // A node's whole work, timed-out exchanges included.
   void NodeDone(int node, std::chrono::steady_clock::duration took);
+  // What the link does of its own accord.
+  void Note(std::string_view what);
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -16,48 +16,108 @@
 namespace tickwell::cli {
 namespace {
 
-// Every node of one gateway, in the order given. Returns whether every one was fine.
-bool RunOnGateway(const Endpoint& gateway, const Options& options, Console& console,
-                  const std::function<void(NodeReport&)>& report_node) {
-  const std::string name = GatewayName(gateway);
+// One gateway's link and session, opened for the first node and again once the gateway hangs up.
+class GatewayRun {
+ public:
+  GatewayRun(const Endpoint& gateway, const Options& options, Console& console, RunStop& stop)
+      : gateway_(gateway),
+        name_(GatewayName(gateway)),
+        options_(options),
+        stop_(stop),
+        trace_(console, name_),
+        link_(LinkTiming(options)),
+        session_(link_, [] {}),
+        stoppable_(stop, session_) {
+    if (options_.verbose) {
+      link_.SetFrameTap([this](FrameDirection direction, std::string_view frame) {
+        trace_.Frame(direction, frame);
+      });
+    }
+  }
+  ~GatewayRun() { session_.Close(); }
+  GatewayRun(const GatewayRun&) = delete;
+  GatewayRun& operator=(const GatewayRun&) = delete;
+
+  // The command on the node; not started once the run is stopped, failed with the open's cause
+  // while the link cannot be opened.
+  NodeReport Work(int node) {
+    NodeReport report;
+    report.node = node;
+    if (!stop_.requested()) {
+      Ready();
+    }
+    if (stop_.requested()) {
+      report.started = false;
+      report.error = kNotStartedText;
+    } else if (open_cause_ != 0) {
+      report.error = FormatLinkError(open_cause_);
+    } else {
+      const auto start = std::chrono::steady_clock::now();
+      report = RunNodeCommand(session_, node, options_.command, options_.settings);
+      if (options_.verbose) {
+        trace_.NodeDone(node, std::chrono::steady_clock::now() - start);
+      }
+    }
+    report.gateway = name_;
+    return report;
+  }
+
+ private:
+  static Timing LinkTiming(const Options& options) {
+    Timing timing;
+    timing.exchange_budget = options.exchange_budget;
+    return timing;
+  }
+
+  // The link opened for the first node, and opened again for a later one when the gateway has
+  // hung up: once for each hang-up, since an open that fails fails the nodes left.
+  void Ready() {
+    if (!opened_) {
+      opened_ = true;
+      open_cause_ = session_.Open(gateway_);
+    } else if (open_cause_ == 0 && link_.PeerGone()) {
+      if (options_.verbose) {
+        trace_.Note("the gateway has hung up; opening the link again");
+      }
+      session_.Close();
+      open_cause_ = session_.Open(gateway_);
+    }
+  }
+
+  const Endpoint& gateway_;
+  const std::string name_;
+  const Options& options_;
+  RunStop& stop_;
   // Outlives the link that calls it.
-  FrameTrace trace(console, name);
-  Timing timing;
-  timing.exchange_budget = options.exchange_budget;
-  GatewayLink link(timing);
-  if (options.verbose) {
-    link.SetFrameTap(
-        [&](FrameDirection direction, std::string_view frame) { trace.Frame(direction, frame); });
-  }
-  Session session(link, [] {});
+  FrameTrace trace_;
+  GatewayLink link_;
+  Session session_;
+  const RunStop::Member stoppable_;
+  bool opened_ = false;
+  int open_cause_ = 0;
+};
+
+// Every node of one gateway, in the order given. Returns whether every one was fine.
+bool RunOnGateway(const Endpoint& gateway, const Options& options, Console& console, RunStop& stop,
+                  const std::function<void(NodeReport&)>& report_node) {
+  GatewayRun run(gateway, options, console, stop);
   bool fine = true;
-  if (const int cause = session.Open(gateway); cause != 0) {
-    for (const int node : options.nodes) {
-      NodeReport report;
-      report.gateway = name;
-      report.node = node;
-      report.error = FormatLinkError(cause);
-      report_node(report);
-    }
-    return false;
-  }
   for (const int node : options.nodes) {
-    const auto start = std::chrono::steady_clock::now();
-    NodeReport report = RunNodeCommand(session, node, options.command, options.settings);
-    if (options.verbose) {
-      trace.NodeDone(node, std::chrono::steady_clock::now() - start);
+    // Nobody would learn what came of more nodes.
+    if (console.out_error() != 0) {
+      return false;
     }
-    report.gateway = name;
+    NodeReport report = run.Work(node);
     fine = fine && report.fine();
     report_node(report);
   }
-  session.Close();
   return fine;
 }
 
 }  // namespace
 
-int RunOnGateways(const Options& options, Console& console, const ReportSink& on_report) {
+int RunOnGateways(const Options& options, Console& console, RunStop& stop,
+                  const ReportSink& on_report) {
   std::mutex report_mutex;
   const auto report_node = [&](NodeReport& report) {
     std::lock_guard lock(report_mutex);
@@ -67,7 +127,7 @@ int RunOnGateways(const Options& options, Console& console, const ReportSink& on
   std::vector<std::thread> workers;
   for (const Endpoint& gateway : options.gateways) {
     workers.emplace_back([&, &gateway = gateway] {
-      if (!RunOnGateway(gateway, options, console, report_node)) {
+      if (!RunOnGateway(gateway, options, console, stop, report_node)) {
         fine.store(false);
       }
     });

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/console.h"
@@ -11,7 +12,10 @@
 #include "cli/options.h"
 #include "cli/port_list.h"
 #include "cli/report_format.h"
+#include "cli/run_stop.h"
 #include "platform/socket_startup.h"
+#include "platform/standard_streams.h"
+#include "platform/stop_request.h"
 #include "platform/system_device_source.h"
 
 namespace tickwell::cli {
@@ -31,7 +35,7 @@ int ListPorts(const Options& options, Console& console) {
   return kExitFine;
 }
 
-int RunNodes(const Options& options, Console& console) {
+int RunNodes(const Options& options, Console& console, RunStop& stop) {
   size_t width = 0;
   for (const Endpoint& gateway : options.gateways) {
     width = std::max(width, GatewayName(gateway).size());
@@ -40,12 +44,12 @@ int RunNodes(const Options& options, Console& console) {
     console.Out(PlainHeader(options.command, width));
   }
   size_t answered = 0;
-  const int status = RunOnGateways(options, console, [&](const NodeReport& report) {
+  const int status = RunOnGateways(options, console, stop, [&](const NodeReport& report) {
     // A silent address is what a scan finds out, not a line of its own.
-    if (!report.answered) {
+    if (report.silent) {
       return;
     }
-    ++answered;
+    answered += report.answered() ? 1 : 0;
     console.Out(options.json ? JsonLine(options.command, report)
                              : PlainLine(options.command, report, width));
   });
@@ -57,11 +61,40 @@ int RunNodes(const Options& options, Console& console) {
   return status;
 }
 
+int Run(const Options& options, Console& console, RunStop& stop) {
+  if (options.command == Command::kPorts) {
+    return ListPorts(options, console);
+  }
+  if (!tickwell::StartSocketLibrary()) {
+    console.Err(std::string(kProgram) + ": sockets cannot be started");
+    return kExitNodeFailed;
+  }
+  return RunNodes(options, console, stop);
+}
+
+// A stop request and a failed standard output override what the nodes came to.
+int FinalStatus(int status, const RunStop& stop, Console& console) {
+  if (const int cause = console.out_error(); cause != 0) {
+    console.Err(std::string(kProgram) + ": cannot write to standard output (" +
+                std::generic_category().message(cause) + "): nothing more was sent");
+    status = kExitNodeFailed;
+  }
+  if (const std::optional<StopSignal> signal = stop.requested()) {
+    console.Err(std::string(kProgram) + ": stopped by " + StopSignalName(*signal) +
+                ": nothing more was sent");
+    status = StopExitStatus(*signal);
+  }
+  return status;
+}
+
 }  // namespace
 }  // namespace tickwell::cli
 
 int main(int argc, char** argv) {
   using namespace tickwell::cli;
+  // Before any thread, and before anything opens a descriptor.
+  tickwell::PrepareForStopRequests();
+  const bool output_present = tickwell::FillMissingStandardStreams();
   const CommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.run) {
     if (parsed.exit_status == kExitUsage) {
@@ -72,12 +105,14 @@ int main(int argc, char** argv) {
     return parsed.exit_status;
   }
   Console console;
-  if (parsed.options.command == Command::kPorts) {
-    return ListPorts(parsed.options, console);
+  if (!output_present) {
+    console.OutMissing();
   }
-  if (!tickwell::StartSocketLibrary()) {
-    console.Err(std::string(kProgram) + ": sockets cannot be started");
-    return kExitNodeFailed;
+  RunStop stop;
+  int status = kExitFine;
+  {
+    const StopWatch watch(stop);
+    status = Run(parsed.options, console, stop);
   }
-  return RunNodes(parsed.options, console);
+  return FinalStatus(status, stop, console);
 }

@@ -1,10 +1,18 @@
 #include "cli/node_commands.h"
 
+#include <cstddef>
+
 #include "protocol/model_tables.h"
 #include "protocol/node_workflow.h"
 
 namespace tickwell::cli {
 namespace {
+
+// Only the run's stop aborts an exchange here.
+void Fail(NodeReport& report, int cause) {
+  report.interrupted = cause == kLinkAborted;
+  report.error = report.interrupted ? kInterruptedText : FormatLinkError(cause);
+}
 
 NodeFacts Facts(Session& session) {
   const NodeIdentity& identity = session.identity();
@@ -27,7 +35,7 @@ NodeSettings Settings(NodeMirror& mirror) {
 // Identify and read, as the dialog's connect does; false with the report's error set.
 bool Connect(Session& session, NodeReport& report) {
   if (const int cause = workflow::Identify(session); cause != 0) {
-    report.error = FormatLinkError(cause);
+    Fail(report, cause);
     return false;
   }
   report.facts = Facts(session);
@@ -36,7 +44,7 @@ bool Connect(Session& session, NodeReport& report) {
     return false;
   }
   if (const int cause = workflow::ReadSettings(session); cause != 0) {
-    report.error = FormatLinkError(cause);
+    Fail(report, cause);
     return false;
   }
   report.settings = Settings(session.mirror());
@@ -67,22 +75,43 @@ bool Overlay(const SettingsChange& change, NodeMirror& mirror, NodeReport& repor
   return true;
 }
 
+// The steps of the write to a node with this many outputs, by how far it got.
+WriteSteps Steps(const workflow::WriteProgress& progress, int outputs) {
+  std::vector<std::string> names{"OC"};
+  for (int k = 0; k < outputs; ++k) {
+    names.push_back("DO" + std::to_string(k + 1));
+  }
+  const auto answered = static_cast<size_t>((progress.enable_bits ? 1 : 0) + progress.times);
+  WriteSteps steps;
+  steps.written.assign(names.begin(), names.begin() + static_cast<ptrdiff_t>(answered));
+  if (answered < names.size()) {
+    steps.unanswered.push_back(names[answered]);
+    steps.not_written.assign(names.begin() + static_cast<ptrdiff_t>(answered) + 1, names.end());
+  }
+  return steps;
+}
+
 void Apply(Session& session, const SettingsChange& change, NodeReport& report) {
   if (!Overlay(change, session.mirror(), report)) {
     return;
   }
   NodeMirror& mirror = session.mirror();
   const NodeSettings written = Settings(mirror);
-  int cause = workflow::WriteSettings(session);
-  if (cause == 0) {
-    // What is compared must be what the node answers now, not what was just written.
-    for (ChannelSettings& channel : mirror.channels) {
-      channel.Forget();
-    }
-    cause = workflow::ReadSettings(session);
+  workflow::WriteProgress progress;
+  if (const int cause = workflow::WriteSettings(session, &progress); cause != 0) {
+    Fail(report, cause);
+    report.write = Steps(progress, mirror.output_count);
+    return;
   }
-  if (cause != 0) {
-    report.error = FormatLinkError(cause);
+  // What is compared must be what the node answers now, not what was just written.
+  for (ChannelSettings& channel : mirror.channels) {
+    channel.Forget();
+  }
+  if (const int cause = workflow::ReadSettings(session); cause != 0) {
+    Fail(report, cause);
+    if (report.interrupted) {
+      report.write = Steps(progress, session.mirror().output_count);
+    }
     return;
   }
   report.settings = Settings(session.mirror());
@@ -98,7 +127,7 @@ void Apply(Session& session, const SettingsChange& change, NodeReport& report) {
 void StartStop(Session& session, bool start, NodeReport& report) {
   report.was_running = report.settings->running;
   if (const int cause = workflow::SetRunning(session, start); cause != 0) {
-    report.error = FormatLinkError(cause);
+    Fail(report, cause);
     return;
   }
   report.settings->running = start;
@@ -115,13 +144,16 @@ NodeReport RunNodeCommand(Session& session, int node, Command command,
     if (const int cause = workflow::Identify(session); cause == 0) {
       report.facts = Facts(session);
     } else if (command == Command::kScan && cause == kLinkTimeout) {
-      report.answered = false;
+      report.silent = true;
     } else {
-      report.error = FormatLinkError(cause);
+      Fail(report, cause);
     }
     return report;
   }
   if (!Connect(session, report)) {
+    if (command == Command::kApply && report.interrupted) {
+      report.write = WriteSteps{};  // stopped before the write
+    }
     return report;
   }
   switch (command) {

@@ -23,17 +23,34 @@ struct NodeSettings {
   std::vector<OutputSetting> outputs;
 };
 
+// How far an apply's write got when it did not finish: "OC", then "DO1" to "DOn" for their
+// times, in the order they are written.
+struct WriteSteps {
+  std::vector<std::string> written;  // answered
+  // Asked when the write ended, unanswered: the node may have taken it.
+  std::vector<std::string> unanswered;
+  std::vector<std::string> not_written;
+};
+
+inline constexpr char kInterruptedText[] = "interrupted";
+inline constexpr char kNotStartedText[] = "not started";
+
 // The outcome of a command on one node.
 struct NodeReport {
   std::string gateway;
   int node = 0;
-  std::string error;     // empty when the node is fine
-  bool answered = true;  // scan: false when the address stayed silent
+  std::string error;         // empty when the node is fine
+  bool silent = false;       // scan: the address did not answer
+  bool started = true;       // false: the run stopped before this node
+  bool interrupted = false;  // the run stopped while this node was worked on
   std::optional<NodeFacts> facts;
   std::optional<NodeSettings> settings;  // read, apply (as read back), start, stop (afterwards)
   std::optional<bool> was_running;       // start, stop
+  std::optional<WriteSteps> write;       // apply, when its write failed or was interrupted
 
   bool fine() const { return error.empty(); }
+  // scan: the address answered with its model.
+  bool answered() const { return fine() && !silent; }
 };
 
 }  // namespace tickwell::cli

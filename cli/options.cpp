@@ -31,7 +31,8 @@ Commands work as the dialog does: identify asks the model (MD); read, apply,
 start and stop first identify the node and read its settings (MD, OJ, OH, OI
 per output) and refuse a model without outputs; scan asks each address of LIST
 for its model with a short budget (200 ms unless --timeout is given) and
-reports the addresses that answer.
+reports the addresses that answer; its count, and "answered" in JSON, take
+only those.
 
 Output: a table for people; with --json one JSON object per node, one line
 each. read prints the outputs as SETTINGS words. With --verbose, every frame
@@ -39,9 +40,21 @@ sent ("tx") and received ("rx") goes to standard error as text and hex, each
 reply with the time since its command was sent, and the time of each node's
 whole work, exchanges that timed out included.
 
+When a write fails or is stopped, apply's line says how far it got, in the
+steps OC (the enable flags) and DO1 to DOn (their times): those written
+(answered), the one left unanswered (the node may have taken it) and those not
+written; in JSON "written", "unanswered" and "not_written". A link that the
+gateway closes or resets is opened again, once, before the next node.
+
+SIGINT (Ctrl-C) and SIGTERM end the exchange in flight and send nothing more;
+each node still gets its line, the nodes not reached "not started". A second
+one ends the program at once.
+
 Exit status: 0 every node fine (for scan: every gateway could be asked, whether
 or not an address answered), 1 some node failed (link, exchange, refused model,
-read-back differs), 2 usage error (nothing is sent).)";
+read-back differs) or standard output could not be written (the run stops
+before the next node), 2 usage error (nothing is sent), 130 stopped by SIGINT
+(on Windows Ctrl-C or Ctrl-Break), 143 stopped by SIGTERM.)";
 
 std::string VersionText() {
   const VersionNumbers v = ReadProgramVersion();

@@ -42,6 +42,27 @@ bool ShowsOutputs(Command command) {
   return command == Command::kRead || command == Command::kApply;
 }
 
+std::string Joined(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) {
+    joined += (joined.empty() ? "" : " ") + name;
+  }
+  return joined;
+}
+
+// "; written OC DO1; unanswered DO2; not written DO3", the empty parts left out.
+std::string StepsText(const WriteSteps& steps) {
+  std::string text;
+  for (const auto& [label, names] :
+       {std::pair{"written", &steps.written}, std::pair{"unanswered", &steps.unanswered},
+        std::pair{"not written", &steps.not_written}}) {
+    if (!names->empty()) {
+      text += std::string("; ") + label + " " + Joined(*names);
+    }
+  }
+  return text.empty() ? "; nothing written" : text;
+}
+
 std::string FactsColumns(const NodeFacts& facts) {
   return Padded(facts.model_name, 8) + RightAligned(std::to_string(facts.model_code), 4) +
          RightAligned(std::to_string(facts.extended_code), 5) +
@@ -64,8 +85,11 @@ std::string PlainHeader(Command command, size_t gateway_width) {
 std::string PlainLine(Command command, const NodeReport& report, size_t gateway_width) {
   std::string line = Padded(report.gateway, gateway_width) + "  " +
                      RightAligned(std::to_string(report.node), 4) + "  ";
+  if (!report.started) {
+    return line + kNotStartedText;
+  }
   if (!report.fine()) {
-    return line + "failed: " + report.error;
+    return line + "failed: " + report.error + (report.write ? StepsText(*report.write) : "");
   }
   if (ShowsFacts(command)) {
     return line + FactsColumns(*report.facts);
@@ -85,7 +109,12 @@ std::string JsonLine(Command command, const NodeReport& report) {
     json["error"] = report.error;
   }
   if (command == Command::kScan) {
-    json["answered"] = report.answered;
+    json["answered"] = report.answered();
+  }
+  if (report.write) {
+    json["written"] = report.write->written;
+    json["unanswered"] = report.write->unanswered;
+    json["not_written"] = report.write->not_written;
   }
   if (report.facts) {
     json["model"] = report.facts->model_name;

@@ -31,8 +31,12 @@ int FdTransport::BytesWaiting() {
 
 Result<size_t> FdTransport::Read(std::span<uint8_t> into) {
   const ssize_t got = ::read(fd_.get(), into.data(), into.size());
-  return got < 0 ? Result<size_t>::Failure(errno)
-                 : Result<size_t>::Success(static_cast<size_t>(got));
+  if (got < 0) {
+    const int cause = errno;
+    NotePeerGone();
+    return Result<size_t>::Failure(cause);
+  }
+  return Result<size_t>::Success(static_cast<size_t>(got));
 }
 
 void FdTransport::WaitReadable(milliseconds limit) {
@@ -40,6 +44,7 @@ void FdTransport::WaitReadable(milliseconds limit) {
                    {.fd = fd_.get(), .events = POLLIN, .revents = 0}};
   if (PollFor(fds, 2, limit) > 0 && fds[0].revents == 0 && BytesWaiting() == 0) {
     // Readable with nothing to read: the peer hung up. That stays so, and must not spin.
+    NotePeerGone();
     Pause(limit);
   }
 }

@@ -109,6 +109,11 @@ void GatewayLink::DropTransport() {
   transport_.reset();
 }
 
+bool GatewayLink::PeerGone() const {
+  std::lock_guard lock(transport_mutex_);
+  return transport_ && transport_->PeerGone();
+}
+
 bool GatewayLink::TakeTurn(EventCount::Clock::time_point deadline,
                            const std::function<bool()>& stop) {
   std::unique_lock lock(turn_mutex_);

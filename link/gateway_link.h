@@ -74,6 +74,8 @@ class GatewayLink {
   int pending() const { return pending_.load(); }
   void ClearPending() { pending_.store(0); }
   int gateway_status() const { return receive_path_.gateway_status(); }
+  // True once the open link's peer has hung up (see Transport::PeerGone); the link stays Running.
+  bool PeerGone() const;
   // Raised when an awaited reply has lowered the counter and when the turn is given back; a
   // waiter may raise it too.
   EventCount& wakeups() { return wakeups_; }
@@ -106,7 +108,7 @@ class GatewayLink {
   EventCount wakeups_;
   ReceivePath receive_path_{pending_, wakeups_};  // fed only by the receive thread
 
-  std::mutex transport_mutex_;  // senders against the close
+  mutable std::mutex transport_mutex_;  // senders against the close
   std::unique_ptr<Transport> transport_;
   FrameTap send_tap_;  // under transport_mutex_
   std::thread receiver_;

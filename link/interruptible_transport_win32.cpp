@@ -22,6 +22,9 @@ void InterruptibleTransport::WaitReadable(milliseconds limit) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + limit;
   while (BytesWaiting() == 0) {
+    if (!PeerGone() && PeerClosed()) {
+      NotePeerGone();
+    }
     const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
     if (left.count() <= 0 || Sleep(std::min(left, kBytesPoll))) {
       return;

@@ -19,6 +19,10 @@ class InterruptibleTransport : public Transport {
   void Pause(milliseconds limit) override;
   void Interrupt() override;
 
+ protected:
+  // Asked while no byte waits: whether the far end has closed its sending half.
+  virtual bool PeerClosed() { return false; }
+
  private:
   // Returns true once interrupted.
   bool Sleep(milliseconds limit);

@@ -29,7 +29,9 @@ class SerialTransport final : public InterruptibleTransport {
   Result<size_t> Read(std::span<uint8_t> into) override {
     DWORD got = 0;
     if (!::ReadFile(port_.get(), into.data(), static_cast<DWORD>(into.size()), &got, nullptr)) {
-      return Result<size_t>::Failure(LastError());
+      const int cause = LastError();
+      NotePeerGone();
+      return Result<size_t>::Failure(cause);
     }
     return Result<size_t>::Success(got);
   }

@@ -22,12 +22,21 @@ class TcpTransport final : public FdTransport {
   Result<size_t> Read(std::span<uint8_t> into) override {
     Result<size_t> got = FdTransport::Read(into);
     // Asked only when bytes were waiting: nothing means the peer has closed.
-    return got.ok() && got.value == 0 ? Result<size_t>::Failure(kLinkAborted) : got;
+    if (got.ok() && got.value == 0) {
+      NotePeerGone();
+      return Result<size_t>::Failure(kLinkAborted);
+    }
+    return got;
   }
 
   int Write(std::string_view bytes) override {
     // A peer that closed must give an error code, never SIGPIPE.
-    return ::send(fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0 ? errno : 0;
+    if (::send(fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) {
+      const int cause = errno;
+      NotePeerGone();
+      return cause;
+    }
+    return 0;
   }
 };
 

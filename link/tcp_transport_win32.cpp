@@ -28,17 +28,35 @@ class TcpTransport final : public InterruptibleTransport {
     const int got = ::recv(socket_.get(), reinterpret_cast<char*>(into.data()),
                            static_cast<int>(into.size()), 0);
     if (got == SOCKET_ERROR) {
-      return Result<size_t>::Failure(LastSocketError());
+      const int cause = LastSocketError();
+      NotePeerGone();
+      return Result<size_t>::Failure(cause);
     }
     // Asked only when bytes were waiting: nothing means the peer has closed.
-    return got == 0 ? Result<size_t>::Failure(kLinkAborted)
-                    : Result<size_t>::Success(static_cast<size_t>(got));
+    if (got == 0) {
+      NotePeerGone();
+      return Result<size_t>::Failure(kLinkAborted);
+    }
+    return Result<size_t>::Success(static_cast<size_t>(got));
   }
 
   int Write(std::string_view bytes) override {
-    return ::send(socket_.get(), bytes.data(), static_cast<int>(bytes.size()), 0) == SOCKET_ERROR
-               ? LastSocketError()
-               : 0;
+    if (::send(socket_.get(), bytes.data(), static_cast<int>(bytes.size()), 0) == SOCKET_ERROR) {
+      const int cause = LastSocketError();
+      NotePeerGone();
+      return cause;
+    }
+    return 0;
+  }
+
+ protected:
+  // Readable with nothing to read is the end of the stream, or a reset.
+  bool PeerClosed() override {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket_.get(), &readable);
+    timeval now{.tv_sec = 0, .tv_usec = 0};
+    return ::select(0, &readable, nullptr, nullptr, &now) == 1 && BytesWaiting() == 0;
   }
 
  private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,12 +28,22 @@ class Transport {
   virtual int Write(std::string_view bytes) = 0;
 
   // Returns once bytes are waiting, after limit, or once interrupted. A line whose peer has gone
-  // has nothing to read and waits the whole limit, as an idle line does.
+  // has nothing to read and waits the whole limit, as an idle line does, and notes the peer gone.
   virtual void WaitReadable(milliseconds limit) = 0;
   // Returns after limit, or once interrupted, whatever arrives meanwhile.
   virtual void Pause(milliseconds limit) = 0;
   // Ends the waits, this one and every later one, at once.
   virtual void Interrupt() = 0;
+
+  // True once the peer has been seen to hang up: its end of the connection closed, even only its
+  // sending half, a read failed or a write did. It stays so; the connection stays open.
+  bool PeerGone() const { return peer_gone_.load(); }
+
+ protected:
+  void NotePeerGone() { peer_gone_.store(true); }
+
+ private:
+  std::atomic<bool> peer_gone_{false};
 };
 
 // cancelled is asked while the connection is waited for; once it says true, the open ends with

@@ -39,12 +39,17 @@ int ReadSettings(Session& session) {
   return cause;
 }
 
-int WriteSettings(Session& session) {
+int WriteSettings(Session& session, WriteProgress* progress) {
+  WriteProgress ignored;
+  WriteProgress& done = progress != nullptr ? *progress : ignored;
+  done = {};
   NodeMirror& mirror = session.mirror();
   int cause = session.SendCommand(command::SetEnableBits(EnableMask(mirror)));
+  done.enable_bits = cause == 0;
   for (int k = 0; cause == 0 && k < mirror.output_count; ++k) {
     cause = session.SendCommand(
         command::SetTimes(k, mirror.channels[k].on_time, mirror.channels[k].off_time));
+    done.times += cause == 0 ? 1 : 0;
   }
   return cause;
 }

@@ -24,8 +24,14 @@ int EnableMask(const NodeMirror& mirror);
 int Identify(Session& session);
 // "OJ", "OH", then "OI" for each output.
 int ReadSettings(Session& session);
-// "OC" with the mirror's enable bits, then "OT" with each output's times.
-int WriteSettings(Session& session);
+// How far a write has got: the exchanges answered, in the order they are made.
+struct WriteProgress {
+  bool enable_bits = false;  // "OC"
+  int times = 0;             // the "OT" of DO1 to DOn
+};
+// "OC" with the mirror's enable bits, then "OT" with each output's times. progress, when given,
+// follows each answered exchange.
+int WriteSettings(Session& session, WriteProgress* progress = nullptr);
 // "OL"; once it is answered the mirror's active flag follows.
 int SetRunning(Session& session, bool start);
 

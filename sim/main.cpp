@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "platform/socket_startup.h"
+#include "platform/stop_request.h"
 #include "sim/log_writer.h"
 #include "sim/options.h"
 #include "sim/output_show.h"
 #include "sim/pty_link.h"
 #include "sim/simulator.h"
 #include "sim/socket.h"
-#include "sim/stop_request.h"
 #include "sim/terminal.h"
 
 namespace {
@@ -51,7 +51,7 @@ std::string NodeLine(const NodeSetup& node) {
 }
 
 int Serve(const ProgramOptions& options) {
-  tickwell::sim::PrepareForStopRequest();
+  tickwell::PrepareForStopRequests();
 
   // Scripts read the output through a pipe: each line goes out at once, and a script that stops
   // reading must not stop the serving.
@@ -115,7 +115,7 @@ int Serve(const ProgramOptions& options) {
                  terminal && tickwell::sim::TerminalTakesUtf8() ? kSquareMarks : kWordMarks);
   }
 
-  tickwell::sim::WaitForStopRequest();
+  tickwell::WaitForStopRequest();
   simulator.Stop();
   return 0;
 }

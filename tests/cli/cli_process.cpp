@@ -4,13 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <sstream>
-
-#include "platform/unique_fd.h"
 
 extern char** environ;
 
@@ -19,6 +17,19 @@ namespace {
 
 // Bounds only a hang: the slowest case waits out a few exchange budgets.
 constexpr auto kRunLimit = std::chrono::seconds(60);
+// Longer than any line the program writes.
+constexpr int kLongestLine = 256;
+
+// Appends what one read of fd gives; false at its end.
+bool ReadSome(int fd, std::string& into) {
+  char buffer[4096];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  if (got <= 0) {
+    return false;
+  }
+  into.append(buffer, static_cast<size_t>(got));
+  return true;
+}
 
 }  // namespace
 
@@ -31,18 +42,38 @@ std::vector<std::string> CliRun::OutLines() const {
   return lines;
 }
 
-CliRun RunCli(const std::vector<std::string>& args) {
+CliProcess::CliProcess(const std::vector<std::string>& args, CliOutput output,
+                       bool without_stderr) {
   int out_ends[2];
   int err_ends[2];
   if (::pipe2(out_ends, O_CLOEXEC) != 0 || ::pipe2(err_ends, O_CLOEXEC) != 0) {
-    return {};
+    return;
   }
-  UniqueFd out_read(out_ends[0]), out_write(out_ends[1]);
-  UniqueFd err_read(err_ends[0]), err_write(err_ends[1]);
+  UniqueFd out_write(out_ends[1]);
+  UniqueFd err_write(err_ends[1]);
+  out_ = UniqueFd(out_ends[0]);
+  err_ = UniqueFd(err_ends[0]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out_write.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_write.get(), STDERR_FILENO);
+  switch (output) {
+    case CliOutput::kSmallPipe:
+      ::fcntl(out_write.get(), F_SETPIPE_SZ, ::getpagesize());
+      [[fallthrough]];
+    case CliOutput::kPipe:
+      posix_spawn_file_actions_adddup2(&actions, out_write.get(), STDOUT_FILENO);
+      break;
+    case CliOutput::kDevFull:
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+      break;
+    case CliOutput::kClosed:
+      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+      break;
+  }
+  if (without_stderr) {
+    posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, err_write.get(), STDERR_FILENO);
+  }
   std::vector<std::string> all{TICKWELL_CLI_PROGRAM};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -50,26 +81,64 @@ CliRun RunCli(const std::vector<std::string>& args) {
     argv.push_back(arg.data());
   }
   argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    pid_ = -1;
+  }
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
+}
+
+CliProcess::~CliProcess() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+void CliProcess::Signal(int number) {
+  ::kill(pid_, number);
+}
+
+std::string CliProcess::ReadOutLine(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (const size_t end = run_.out.find('\n', out_taken_); end != std::string::npos) {
+      std::string line = run_.out.substr(out_taken_, end - out_taken_);
+      out_taken_ = end + 1;
+      return line;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd pfd{.fd = out_.get(), .events = POLLIN, .revents = 0};
+    if (left.count() <= 0 || ::poll(&pfd, 1, static_cast<int>(left.count())) <= 0 ||
+        !ReadSome(out_.get(), run_.out)) {
+      return {};
+    }
+  }
+}
+
+void CliProcess::CloseOut() {
+  out_.Reset();
+}
+
+bool CliProcess::OutStuck() const {
+  int waiting = 0;
+  const int size = ::fcntl(out_.get(), F_GETPIPE_SZ);
+  return ::ioctl(out_.get(), FIONREAD, &waiting) == 0 && size > 0 && waiting > size - kLongestLine;
+}
+
+CliRun CliProcess::Wait() {
+  if (pid_ <= 0) {
     return {};
   }
-  out_write.Reset();
-  err_write.Reset();
-
-  CliRun run;
   const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
-  pollfd fds[2] = {{out_read.get(), POLLIN, 0}, {err_read.get(), POLLIN, 0}};
-  std::string* texts[2] = {&run.out, &run.err};
-  int open = 2;
+  pollfd fds[2] = {{out_.get(), POLLIN, 0}, {err_.get(), POLLIN, 0}};
+  std::string* texts[2] = {&run_.out, &run_.err};
   bool killed = false;
-  while (open > 0) {
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      ::kill(pid, SIGKILL);
+      ::kill(pid_, SIGKILL);
       killed = true;
       break;
     }
@@ -77,22 +146,20 @@ CliRun RunCli(const std::vector<std::string>& args) {
       continue;
     }
     for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd >= 0 && fds[i].revents != 0) {
-        char buffer[4096];
-        const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-        if (got <= 0) {
-          fds[i].fd = -1;
-          --open;
-        } else {
-          texts[i]->append(buffer, static_cast<size_t>(got));
-        }
+      if (fds[i].fd >= 0 && fds[i].revents != 0 && !ReadSome(fds[i].fd, *texts[i])) {
+        fds[i].fd = -1;
       }
     }
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.status = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  run_.status = !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run_;
+}
+
+CliRun RunCli(const std::vector<std::string>& args) {
+  return CliProcess(args).Wait();
 }
 
 }  // namespace tickwell::test

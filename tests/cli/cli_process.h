@@ -1,17 +1,57 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "platform/unique_fd.h"
 
 namespace tickwell::test {
 
 // What a run of tickwell-cli left behind.
 struct CliRun {
-  int status = -1;  // exit status; -1 when it did not end within the limit and was killed
+  int status = -1;  // exit status; -1 when a signal ended it or it was killed for running too long
   std::string out;
   std::string err;
 
   std::vector<std::string> OutLines() const;
+};
+
+// Where the program's standard output goes.
+enum class CliOutput {
+  kPipe,       // to the test
+  kSmallPipe,  // to the test, through a pipe that holds a page
+  kDevFull,    // /dev/full, where every write fails
+  kClosed,     // nowhere: started without it
+};
+
+// tickwell-cli running as a child process.
+class CliProcess {
+ public:
+  explicit CliProcess(const std::vector<std::string>& args, CliOutput output = CliOutput::kPipe,
+                      bool without_stderr = false);
+  ~CliProcess();
+  CliProcess(const CliProcess&) = delete;
+  CliProcess& operator=(const CliProcess&) = delete;
+
+  void Signal(int number);
+  // The next line of standard output, without its end; empty when none comes within limit.
+  std::string ReadOutLine(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // The reading end of standard output's pipe, closed: the program's next write finds no reader.
+  void CloseOut();
+  // Standard output's pipe is all but full: a program with a few more lines to write waits.
+  bool OutStuck() const;
+  // Waits for the end and collects the rest of both outputs.
+  CliRun Wait();
+
+ private:
+  pid_t pid_ = -1;
+  UniqueFd out_;
+  UniqueFd err_;
+  CliRun run_;
+  size_t out_taken_ = 0;  // bytes of run_.out given out as lines
 };
 
 // Runs the program with args and waits for it to end.

@@ -1,8 +1,10 @@
 // tickwell-cli run as a process against the simulated gateway, over loopback TCP and a pty.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -10,6 +12,8 @@
 #include "platform/system_device_source.h"
 #include "sim/simulator.h"
 #include "tests/cli/cli_process.h"
+#include "tests/support/eventually.h"
+#include "tests/support/full_listener.h"
 
 namespace tickwell::test {
 namespace {
@@ -55,6 +59,21 @@ class Gateway {
 CliRun Cli(Gateway& gateway, std::vector<std::string> args) {
   args.insert(args.begin(), {"--lan", gateway.lan()});
   return RunCli(args);
+}
+
+// A loopback address whose port refuses: the open of a link to it takes the whole connect wait.
+std::string RefusingAddress() {
+  sim::Simulator sim({.listen_host = "127.0.0.1", .listen_port = 0, .pty = false, .nodes = {}});
+  EXPECT_EQ(sim.Start(), 0);
+  return "127.0.0.1:" + std::to_string(sim.port());  // free again once the simulator is gone
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 const std::string kAsk1 = "02OI ";
@@ -336,6 +355,251 @@ TEST(CliProgram, AGatewayThatCannotBeOpenedFailsEachOfItsNodes) {
   // The system's code for a device that does not exist.
   EXPECT_NE(lines[1].find("1  failed: 通信エラー : 2"), std::string::npos) << missing.out;
   EXPECT_NE(lines[2].find("2  failed: 通信エラー : 2"), std::string::npos) << missing.out;
+}
+
+TEST(CliProgram, AStopEndsTheExchangeInFlightAndSaysWhatWasWritten) {
+  const struct {
+    int signal;
+    const char* name;
+    int status;
+    int answered;       // frames node 1 answers: its connect takes 8, then "OC" and each "OT"
+    const char* steps;  // in the plain line; empty: as JSON
+  } cases[] = {
+      {SIGINT, "SIGINT", 130, 10, "written OC DO1; unanswered DO2; not written DO3 DO4 DO5"},
+      {SIGINT, "SIGINT", 130, 3, "nothing written"},
+      {SIGTERM, "SIGTERM", 143, 10, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(c.answered) + " replies");
+    Gateway gateway;
+    gateway.sim().SetAnswerLimit(1, c.answered);
+    const bool json = *c.steps == '\0';
+    std::vector<std::string> args{"--lan", gateway.lan(), "--node", "1,2", "apply", "DO1=on:10:20"};
+    if (json) {
+      args.insert(args.begin(), "--json");
+    }
+    CliProcess cli(args);
+    // The frame left unanswered has come.
+    ASSERT_TRUE(gateway.sim().WaitForReceived(c.answered + 1, 10s));
+    const auto signalled = std::chrono::steady_clock::now();
+    cli.Signal(c.signal);
+    const CliRun run = cli.Wait();
+    // At once, not at the end of the 10 s budget.
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(std::string("stopped by ") + c.name), std::string::npos) << run.err;
+    const std::vector<std::string> received = gateway.sim().Received();
+    EXPECT_EQ(received.size(), static_cast<size_t>(c.answered + 1)) << "sent after the signal";
+    const std::vector<std::string> lines = run.OutLines();
+    if (!json) {
+      ASSERT_EQ(lines.size(), 3u) << run.out;
+      EXPECT_EQ(lines[1], gateway.lan() + "     1  failed: interrupted; " + c.steps);
+      EXPECT_EQ(lines[2], gateway.lan() + "     2  not started");
+      continue;
+    }
+    EXPECT_EQ(received.back(), "01OT!0A14");
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    const nlohmann::json one = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(one["ok"], false);
+    EXPECT_EQ(one["error"], "interrupted");
+    EXPECT_EQ(one["written"], nlohmann::json::parse(R"(["OC","DO1"])"));
+    EXPECT_EQ(one["unanswered"], nlohmann::json::parse(R"(["DO2"])"));
+    EXPECT_EQ(one["not_written"], nlohmann::json::parse(R"(["DO3","DO4","DO5"])"));
+    const nlohmann::json two = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(two["node"], 2);
+    EXPECT_EQ(two["ok"], false);
+    EXPECT_EQ(two["error"], "not started");
+  }
+}
+
+TEST(CliProgram, AStopEndsAnOpenThatStillWaitsForTheGateway) {
+  const FullListener unanswering;
+  CliProcess cli(
+      {"--lan", "127.0.0.1:" + std::to_string(unanswering.port()), "--node", "1", "read"});
+  cli.ReadOutLine();  // the header: the open has begun, and waits up to 3 s
+  std::this_thread::sleep_for(300ms);
+  const auto signalled = std::chrono::steady_clock::now();
+  cli.Signal(SIGINT);
+  const CliRun run = cli.Wait();
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1500ms);
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_NE(run.out.find("     1  not started"), std::string::npos) << run.out;
+}
+
+TEST(CliProgram, AStopReachesEveryGatewayStillAtWork) {
+  Gateway done;
+  Gateway first;
+  Gateway second;
+  first.sim().SetAnswerLimit(1, 0);
+  second.sim().SetAnswerLimit(1, 0);
+  CliProcess cli({"--lan", done.lan(), "--lan", first.lan(), "--lan", second.lan(), "--node", "1",
+                  "identify"});
+  cli.ReadOutLine();
+  EXPECT_NE(cli.ReadOutLine().find(done.lan() + "     1  KX-101"), std::string::npos);
+  ASSERT_TRUE(first.sim().WaitForReceived(1, 10s));
+  ASSERT_TRUE(second.sim().WaitForReceived(1, 10s));
+  const auto signalled = std::chrono::steady_clock::now();
+  cli.Signal(SIGINT);
+  const CliRun run = cli.Wait();
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_NE(run.out.find(first.lan() + "     1  failed: interrupted"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(second.lan() + "     1  failed: interrupted"), std::string::npos)
+      << run.out;
+}
+
+TEST(CliProgram, AnApplyWhoseWriteFailsSaysHowFarItGot) {
+  const struct {
+    int answered;  // frames node 1 answers: its connect takes 8, then "OC" and each "OT"
+    const char* steps;
+  } cases[] = {
+      {8, "; unanswered OC; not written DO1 DO2 DO3 DO4 DO5"},
+      {12, "; written OC DO1 DO2 DO3; unanswered DO4; not written DO5"},
+      {14, ""},  // the read back fails, after a whole write
+  };
+  for (const auto& c : cases) {
+    Gateway gateway;
+    gateway.sim().SetAnswerLimit(1, c.answered);
+    const CliRun run = Cli(gateway, {"--node", "1", "--timeout", "300", "apply", "DO1=on:10:20"});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(run.OutLines().size(), 2u) << run.out;
+    EXPECT_EQ(run.OutLines()[1],
+              gateway.lan() + "     1  failed: " + kTimeoutText + std::string(c.steps));
+  }
+}
+
+TEST(CliProgram, ASecondStopRequestEndsTheProgramAtOnce) {
+  std::vector<sim::NodeConfig> nodes;
+  for (int address = 1; address <= 250; ++address) {
+    nodes.push_back({.address = address,
+                     .model = 1,
+                     .extended = {},
+                     .id = 3,
+                     .channels = {},
+                     .running = false});
+  }
+  Gateway gateway(nodes, false);
+  CliProcess cli({"--lan", gateway.lan(), "--node", "1:250", "identify"}, CliOutput::kSmallPipe);
+  // Nobody reads the lines: the program waits to write one, where the first request cannot end
+  // it.
+  ASSERT_TRUE(test::Eventually([&] { return cli.OutStuck(); }));
+  // Both pending at once; Linux hands SIGINT over first.
+  cli.Signal(SIGINT);
+  cli.Signal(SIGTERM);
+  // Had the program still waited for its output, the reading here would have let it go on and
+  // end with the first request's status, every node reported.
+  const CliRun run = cli.Wait();
+  EXPECT_EQ(run.status, 143) << run.err;
+  EXPECT_LT(run.OutLines().size(), 250u);
+}
+
+TEST(CliProgram, AFailedStandardOutputStopsTheRunBeforeTheNextNode) {
+  const struct {
+    CliOutput output;
+    const char* why;
+    std::vector<std::string> format;
+  } cases[] = {
+      {CliOutput::kDevFull, "No space left on device", {}},
+      // No header is printed before the first node.
+      {CliOutput::kClosed, "Bad file descriptor", {"--json"}},
+  };
+  for (const auto& c : cases) {
+    Gateway gateway;
+    std::vector<std::string> args{"--lan", gateway.lan(), "--node", "1,2", "--verbose", "read"};
+    args.insert(args.end() - 1, c.format.begin(), c.format.end());
+    CliProcess cli(args, c.output);
+    const CliRun run = cli.Wait();
+    EXPECT_EQ(run.status, 1) << c.why;
+    EXPECT_NE(run.err.find("tickwell-cli: cannot write to standard output (" + std::string(c.why) +
+                           "): nothing more was sent"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find(" tx "), std::string::npos) << run.err;
+    EXPECT_FALSE(gateway.sim().WaitForReceived(1, 200ms));
+  }
+
+  // Once the reader has gone, after the first node was asked.
+  Gateway gateway;
+  gateway.sim().SetReplyDelay(1, 1000ms);  // its line comes after the reader has gone
+  CliProcess cli({"--lan", gateway.lan(), "--node", "1,2", "--verbose", "identify"});
+  EXPECT_EQ(cli.ReadOutLine().find("GATEWAY"), 0u);
+  ASSERT_TRUE(gateway.sim().WaitForReceived(1, 10s));
+  cli.CloseOut();
+  const CliRun run = cli.Wait();
+  EXPECT_EQ(run.status, 1) << "SIGPIPE would have ended it";
+  EXPECT_NE(run.err.find("cannot write to standard output (Broken pipe)"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("tx 02MD"), std::string::npos) << run.err;
+  EXPECT_EQ(gateway.sim().Received(), std::vector<std::string>{"01MD"});
+}
+
+TEST(CliProgram, WithoutStandardErrorTheTraceReachesNoLink) {
+  Gateway gateway;
+  const CliRun run = CliProcess({"--lan", gateway.lan(), "--node", "2", "--verbose", "identify"},
+                                CliOutput::kPipe, true)
+                         .Wait();
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(gateway.sim().Received(), std::vector<std::string>{"02MD"});
+}
+
+TEST(CliProgram, ScanCountsOnlyTheAddressesThatAnswered) {
+  Gateway gateway;
+  const std::string refusing = RefusingAddress();
+  // Side by side: each waits out the refused open's connect wait.
+  CliRun json;
+  std::thread json_run([&] {
+    json = RunCli({"--lan", refusing, "--lan", gateway.lan(), "--node", "1:3", "--json", "scan"});
+  });
+  const CliRun plain = RunCli({"--lan", refusing, "--lan", gateway.lan(), "--node", "1:3", "scan"});
+  json_run.join();
+  EXPECT_EQ(plain.status, 1);
+  ASSERT_FALSE(plain.OutLines().empty());
+  // Nodes 1 and 2 of the simulator; its node 3 is silent and the refused gateway's fail.
+  EXPECT_EQ(plain.OutLines().back(), "2 of 6 addresses answered") << plain.out;
+  EXPECT_EQ(Count(plain.out, "failed: " + std::string(kTimeoutText)), 3u) << plain.out;
+
+  EXPECT_EQ(json.status, 1);
+  std::map<std::string, int> answered;
+  for (const std::string& line : json.OutLines()) {
+    const nlohmann::json report = nlohmann::json::parse(line);
+    EXPECT_EQ(report["answered"], report["ok"]) << line;
+    answered[report["gateway"].get<std::string>() + " " + report["answered"].dump()] += 1;
+  }
+  EXPECT_EQ(answered[refusing + " false"], 3);
+  EXPECT_EQ(answered[gateway.lan() + " true"], 2);
+  EXPECT_EQ(answered.size(), 2u) << json.out;
+}
+
+TEST(CliProgram, AGatewayThatHangsUpIsOpenedAgainOnceBeforeTheNextNode) {
+  const std::string kReopened = "the gateway has hung up; opening the link again";
+  {
+    Gateway gateway;
+    // Node 1's "MD" and "OJ" are answered, then the gateway closes the connection.
+    gateway.sim().CloseAfterReplies(2);
+    const CliRun run = Cli(gateway, {"--node", "1,2,1", "--timeout", "300", "--verbose", "read"});
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> lines = run.OutLines();
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_NE(lines[1].find("    1  failed: "), std::string::npos) << run.out;
+    EXPECT_NE(lines[2].find("    2  Non-active  DO1=off:7:8"), std::string::npos) << run.out;
+    EXPECT_NE(lines[3].find("    1  Non-active  DO1=on:5:5"), std::string::npos) << run.out;
+    EXPECT_EQ(Count(run.err, gateway.lan() + " " + kReopened + "\n"), 1u) << run.err;
+  }
+  // An open that fails fails the nodes left, and is not tried again for each.
+  Gateway gateway;
+  gateway.sim().CloseAfterReplies(2);
+  CliProcess cli(
+      {"--lan", gateway.lan(), "--node", "1,2,1", "--timeout", "1000", "--verbose", "read"});
+  ASSERT_TRUE(gateway.sim().WaitForReceived(2, 10s));
+  gateway.sim().Stop();
+  const CliRun run = cli.Wait();
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 4u) << run.out;
+  EXPECT_NE(lines[2].find("    2  failed: " + std::string(kTimeoutText)), std::string::npos);
+  EXPECT_NE(lines[3].find("    1  failed: " + std::string(kTimeoutText)), std::string::npos);
+  EXPECT_EQ(Count(run.err, kReopened), 1u) << run.err;
 }
 
 TEST(CliProgram, PortsAreTheDialogsList) {

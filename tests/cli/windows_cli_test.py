@@ -1,13 +1,18 @@
 """The Windows build's tickwell-cli under Wine, against the Linux build's simulator over loopback
 TCP: the frames of a read in the dialog's order, a silent node among answering ones, JSON parsed
-back, a usage error that sends nothing, and the exit statuses.
+back, a usage error that sends nothing, and the exit statuses; a scan that counts only answers,
+a standard output that fails, Ctrl-C (which Wine delivers for SIGINT) in the middle of a list,
+and a gateway that hangs up, whose link is opened again.
 
 Usage: windows_cli_test.py SIM EMULATOR... PROGRAM
 """
 import json
 import os
+import signal
+import socket
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
 import session_test  # noqa: E402
@@ -27,11 +32,82 @@ def run(command, *args):
     return done.returncode, out, done.stderr.decode("utf-8", "replace")
 
 
+def refusing_address():
+    """A loopback port that nobody listens on: opening it takes the whole connect wait."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return "127.0.0.1:%d" % probe.getsockname()[1]
+
+
+def check_scan_counts_only_answers(cli, address):
+    refusing = refusing_address()
+    command = cli + ["--lan", refusing, "--lan", address, "--node", "1:3"]
+    # Side by side: each waits out the refused open.
+    as_json = subprocess.Popen(command + ["--json", "scan"], stdout=subprocess.PIPE)
+    status, out, err = run(command, "scan")
+    if status != 1 or not out or out[-1] != "2 of 6 addresses answered":
+        fail(f"scan with a refused gateway: status {status}, {out!r}, {err!r}")
+    reports = [json.loads(line) for line in as_json.communicate(timeout=120)[0].splitlines()]
+    answered = sorted((r["gateway"] == refusing, r["answered"]) for r in reports)
+    if as_json.returncode != 1 or answered != [(False, True)] * 2 + [(True, False)] * 3:
+        fail(f"scan --json with a refused gateway: status {as_json.returncode}, {reports!r}")
+
+
+def check_failed_output(cli, address, sim):
+    before = len(sim.received())
+    with open("/dev/full", "w") as full:
+        done = subprocess.run(cli + ["--lan", address, "--node", "1,2", "read"], stdout=full,
+                              stderr=subprocess.PIPE, timeout=120)
+    err = done.stderr.decode("utf-8", "replace")
+    if done.returncode != 1 or "tickwell-cli: cannot write to standard output" not in err:
+        fail(f"/dev/full: status {done.returncode}, {err!r}")
+    time.sleep(0.2)  # the first frame of a node would have reached the gateway by now
+    if len(sim.received()) != before:
+        fail(f"/dev/full: sent {sim.received()[before:]!r}")
+
+
+def check_ctrl_c(cli, address, sim):
+    before = len(sim.received())
+    # Node 4 answers 5 s late; node 1 is not reached.
+    running = subprocess.Popen(cli + ["--lan", address, "--node", "4,1", "read"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    sim.wait_received(["04MD"])
+    started = time.monotonic()
+    running.send_signal(signal.SIGINT)
+    out, err = running.communicate(timeout=60)
+    took = time.monotonic() - started
+    out = out.decode("utf-8", "replace").splitlines()
+    # Wine ends a program that leaves Ctrl-C unhandled with status 0.
+    if running.returncode != 130 or took > 4:
+        fail(f"Ctrl-C: status {running.returncode} after {took:.1f} s, {err!r}")
+    if (len(out) != 3 or not out[1].endswith("4  failed: interrupted")
+            or not out[2].endswith("1  not started")):
+        fail(f"Ctrl-C: {out!r}")
+    time.sleep(0.2)  # a frame sent at the end would have reached the gateway by now
+    if sim.received()[before:] != ["04MD"]:
+        fail(f"Ctrl-C: sent {sim.received()[before:]!r}")
+
+
+def check_hang_up(cli):
+    # Node 1's "MD" and "OJ" are answered, then the gateway closes the connection.
+    sim = Gateway("--node", "1,model=8", "--node", "2,model=8", "--close-after", "2")
+    try:
+        status, out, err = run(cli, "--lan", "127.0.0.1:" + sim.port, "--node", "1,2,1",
+                               "--timeout", "300", "--verbose", "read")
+        if (status != 1 or len(out) != 4 or "1  failed: " not in out[1]
+                or "Non-active" not in out[2] or "Non-active" not in out[3]):
+            fail(f"a gateway that hangs up: status {status}, {out!r}, {err!r}")
+        if err.count("the gateway has hung up; opening the link again") != 1:
+            fail(f"a gateway that hangs up: {err!r}")
+    finally:
+        sim.close()
+
+
 def main():
     # Node 1 with five outputs, node 2 with two, and a silent node 3.
     session_test.PROGRAMS.sim = sys.argv[1]
     sim = Gateway("--node", "1,model=1,do1=on:5:5", "--node", "2,model=8,id=9,do2=on:255:1",
-                  "--node", "3,silent")
+                  "--node", "3,silent", "--node", "4,model=1,delay=5000")
     address = "127.0.0.1:" + sim.port
     cli = sys.argv[2:]
     try:
@@ -78,8 +154,13 @@ def main():
         status, out, _ = run(cli, "--json", "ports")
         if status != 0 or any("device" not in json.loads(line) for line in out):
             fail(f"ports: status {status}, {out!r}")
+
+        check_scan_counts_only_answers(cli, address)
+        check_failed_output(cli, address, sim)
+        check_ctrl_c(cli, address, sim)
     finally:
         sim.close()
+    check_hang_up(cli)
     print("ok")
 
 

@@ -343,10 +343,15 @@ TEST_F(LinkTest, LongestFrameIs127BytesAndOverlongFramesAreDroppedWhole) {
   EXPECT_EQ(link_.pending(), 0);
 }
 
-TEST_F(LinkTest, PeerThatClosesLooksLikeAnIdleLine) {
+TEST_F(LinkTest, PeerThatClosesIsNotedGoneAndLooksLikeAnIdleLine) {
   Open();
-  sim_.CloseConnections();
   link_.SetNode(1);
+  ASSERT_EQ(link_.SendFrame("MD" + kEnd), 0);
+  ASSERT_TRUE(FramesArrive(1));
+  EXPECT_FALSE(link_.PeerGone());
+  sim_.CloseConnections();
+  // Seen by the receive thread alone, before anything is sent.
+  EXPECT_TRUE(test::Eventually([&] { return link_.PeerGone(); }));
   // The loss shows only when a send fails or no reply comes.
   int cause = 0;
   for (int i = 0; i < 50 && cause == 0; ++i) {
@@ -379,11 +384,48 @@ TEST_F(LinkTest, SerialChannelOverAPty) {
   second.SetSerialDevice(sim_.pty_path());
   EXPECT_EQ(second.OpenLink(), EBUSY);
   EXPECT_EQ(second.state(), LinkState::kClosed);
+  // The simulator's end of the pty closes with it.
+  EXPECT_FALSE(link_.PeerGone());
+  sim_.Stop();
+  EXPECT_TRUE(test::Eventually([&] { return link_.PeerGone(); }));
+  EXPECT_EQ(link_.state(), LinkState::kRunning);
 }
 
 #endif
 
 using test::FullListener;
+
+#ifdef _WIN32
+constexpr int kSendingHalf = SD_SEND;
+#else
+constexpr int kSendingHalf = SHUT_WR;
+#endif
+
+TEST(LinkPeerGone, APeerThatShutsOnlyItsSendingHalfIsGone) {
+  sim::UniqueSocket listener{::socket(AF_INET, SOCK_STREAM, 0)};
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(::listen(listener.get(), 1), 0);
+  ASSERT_EQ(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+  GatewayLink link(test::FastTiming());
+  link.SetMode(LinkMode::kLan);
+  link.SetHost("127.0.0.1");
+  link.SetPort(std::to_string(ntohs(address.sin_port)));
+  ASSERT_EQ(link.OpenLink(), 0);
+  const sim::UniqueSocket gateway{::accept(listener.get(), nullptr, nullptr)};
+  ASSERT_TRUE(gateway);
+  // Many idle polls, none of them taken for a hang-up.
+  std::this_thread::sleep_for(milliseconds(100));
+  EXPECT_FALSE(link.PeerGone());
+  ::shutdown(gateway.get(), kSendingHalf);
+  // It would still take frames, but no reply is coming.
+  EXPECT_TRUE(test::Eventually([&] { return link.PeerGone(); }));
+  EXPECT_EQ(link.state(), LinkState::kRunning);
+  EXPECT_EQ(link.SendFrame("MD" + kEnd), 0);
+}
 
 sim::SimulatorOptions AnyFreePort() {
   sim::SimulatorOptions options;
