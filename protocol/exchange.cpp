@@ -28,7 +28,10 @@ void Exchange::Abort() {
 }
 
 void Exchange::Shutdown() {
-  shutdown_.store(true);
+  {
+    std::lock_guard lock(send_mutex_);
+    shutdown_.store(true);
+  }
   link_.wakeups().Raise();
 }
 
@@ -46,10 +49,16 @@ int Exchange::SendCommand(std::string_view command) {
   link_.ClearPending();
   std::string text(command);
   text.push_back(static_cast<char>(kFrameEnd));
+  std::unique_lock send_lock(send_mutex_);
+  if (shutdown_.load()) {
+    return kLinkAborted;
+  }
   if (const int cause = link_.SendFrame(text, command::ReplyAwaited(command)); cause != 0) {
+    send_lock.unlock();
     end_busy_();
     return cause;
   }
+  send_lock.unlock();
   const auto deadline = EventCount::Clock::now() + budget;
   // The first check comes straight after the send.
   for (;;) {

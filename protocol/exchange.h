@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string_view>
 
 #include "link/awaited_reply.h"
@@ -34,7 +35,7 @@ class Exchange {
   void ClearAbort() { abort_.store(0); }
   // True, once, after an abort; always after Shutdown. For waits that are not exchanges.
   bool TakeAbort() { return abort_.exchange(0) != 0 || shutdown_.load(); }
-  // Ends every wait from now on, and sends nothing more.
+  // Ends every wait from now on; once it has returned, nothing more is sent.
   void Shutdown();
 
  private:
@@ -42,6 +43,7 @@ class Exchange {
   std::function<void()> end_busy_;
   std::atomic<int> abort_{0};
   std::atomic<bool> shutdown_{false};
+  std::mutex send_mutex_;  // a shutdown against a send that has passed its check
 };
 
 }  // namespace tickwell
