@@ -428,6 +428,17 @@ class App:
         """Wait for the program to end by itself and return its exit code."""
         return self.process.wait(timeout)
 
+    def stacks(self, frames=12):
+        """Every thread's stack as gdb shows it, for a program that does
+        not end: what it waits for."""
+        try:
+            return subprocess.run(
+                ["gdb", "-batch", "-p", str(self.pid),
+                 "-ex", "thread apply all bt %d" % frames],
+                capture_output=True, text=True, timeout=60).stdout
+        except (OSError, subprocess.TimeoutExpired) as failure:
+            return "(no stacks: %s)" % failure
+
     def terminate(self):
         """End the program (and whatever it started), first politely."""
         if self.process.poll() is None:
@@ -618,7 +629,9 @@ class Desktop:
                 window=window, client_type=display.intern_atom("WM_PROTOCOLS"),
                 data=(32, [delete, X.CurrentTime, 0, 0, 0]))
             window.send_event(message, event_mask=X.NoEventMask)
-            display.flush()
+            # A round trip before hanging up: the server drops what it has
+            # not yet read from a client that has gone, this request too.
+            display.sync()
         finally:
             display.close()
 

@@ -294,34 +294,19 @@ class TickwellSession(unittest.TestCase):
         self.assert_ends_in_time(lambda: window.key("Escape"), "Escape after reading")
 
     def assert_close_box_ends_it(self, window, what):
-        """The close box ends the program within the limit.  Rarely, and so far only while
-        connected under a sanitizer or on a loaded machine, one close request has not ended it:
-        then what the program was doing is printed and the request is made once more, and the
-        test fails only if that one is not honoured either."""
+        """One close request ends the program within the limit; what it was doing is printed
+        when it does not."""
         started = time.monotonic()
         window.close()
         try:
             code = self.app.wait_exit(10)
         except subprocess.TimeoutExpired:
-            mapped = self.desktop.x_windows(self.app.process.pid)
-            print("NOT ENDED 10 s after %s; its windows: %r; the program's threads:\n%s"
-                  % (what, mapped, self.threads_of_the_program()))
-            window.close()
-            self.assertEqual(self.app.wait_exit(10), 0, "a second close after %s" % what)
-            return
+            self.fail("not ended 10 s after %s; its windows: %r; the program's threads:\n%s"
+                      % (what, self.desktop.x_windows(self.app.pid), self.app.stacks()))
         took = time.monotonic() - started
         print("ended %.2f s after %s" % (took, what))
         self.assertEqual(code, 0)
         self.assertLess(took, PROGRAMS.exit_limit)
-
-    def threads_of_the_program(self):
-        """Every thread's stack, where gdb is at hand."""
-        try:
-            return subprocess.run(
-                ["gdb", "-batch", "-p", str(self.app.process.pid), "-ex", "thread apply all bt 12"],
-                capture_output=True, text=True, timeout=60).stdout
-        except (OSError, subprocess.TimeoutExpired) as failure:
-            return "(no stacks: %s)" % failure
 
     def test_the_close_box_ends_the_dialog_connected_or_not(self):
         window = self.start()
