@@ -364,6 +364,17 @@ class Window(Widget):
         self.activate()
         self.desktop.type(text, delay_ms=delay_ms)
 
+    def enter(self, index, text):
+        """Clicks into the index-th text entry, selects what it holds and
+        types text over it; returns once the entry shows text."""
+        def entry():
+            return self.find("text", index=index)
+        entry().click()
+        self.key("ctrl+a")
+        self.type(text)
+        wait_until(lambda: entry().text == text,
+                   message="entry %d did not take %r" % (index, text))
+
 
 class App:
     """A program started by Desktop.launch(); stdout and stderr go to log."""
