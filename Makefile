@@ -5,6 +5,8 @@
 # make fuzz: build the fuzz targets with clang and libFuzzer, run each for FUZZ_SECONDS.
 # make run-windows: build both, start the simulated gateway and open Tickwell.exe under Wine.
 # make windows: cross-build the core and its tests for Windows with mingw-w64 (into WIN_BUILD).
+# make stress-close: build, then close the real window STRESS_CLOSES times beside STRESS_LOAD
+#   busy processes, disconnected and connected in turn.
 BUILD ?= build
 SANITIZER ?=
 BUILD_TYPE ?= RelWithDebInfo
@@ -22,6 +24,8 @@ WIN_BUILD ?= build-windows
 # make test runs the Windows suite under Wine too; CI's further passes set WINDOWS=OFF, as they
 # would only run the same Windows build again.
 WINDOWS ?= ON
+STRESS_CLOSES ?= 200
+STRESS_LOAD ?= $(JOBS)
 
 # ThreadSanitizer cannot map its shadow memory with address space randomisation on some kernels.
 ifeq ($(SANITIZER),thread)
@@ -29,6 +33,7 @@ RUN_TESTS = setarch $(shell uname -m) -R
 endif
 
 .PHONY: all deps configure build test test-windows windows run run-windows demo bench soak fuzz
+.PHONY: stress-close
 .PHONY: clean
 
 all: build
@@ -73,6 +78,13 @@ bench: build
 
 soak: build
 	$(RUN_TESTS) $(BUILD)/bench/tickwell-soak $(SOAK_ARGS)
+
+# The toolkit's suppressions, as the GUI tests have them.
+stress-close: build
+	TSAN_OPTIONS=suppressions=$(CURDIR)/tests/gui/tsan.supp \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/gui/lsan.supp \
+	  $(RUN_TESTS) /usr/bin/python3 tests/gui/close_stress.py --tickwell $(BUILD)/app/tickwell \
+	  --sim $(BUILD)/sim/tickwell-sim --closes $(STRESS_CLOSES) --load $(STRESS_LOAD)
 
 fuzz:
 	@tools/install-deps.sh fuzz

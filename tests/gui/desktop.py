@@ -364,6 +364,17 @@ class Window(Widget):
         self.activate()
         self.desktop.type(text, delay_ms=delay_ms)
 
+    def enter(self, index, text):
+        """Clicks into the index-th text entry, selects what it holds and
+        types text over it; returns once the entry shows text."""
+        def entry():
+            return self.find("text", index=index)
+        entry().click()
+        self.key("ctrl+a")
+        self.type(text)
+        wait_until(lambda: entry().text == text,
+                   message="entry %d did not take %r" % (index, text))
+
 
 class App:
     """A program started by Desktop.launch(); stdout and stderr go to log."""
@@ -427,6 +438,17 @@ class App:
     def wait_exit(self, timeout=20.0):
         """Wait for the program to end by itself and return its exit code."""
         return self.process.wait(timeout)
+
+    def stacks(self, frames=12):
+        """Every thread's stack as gdb shows it, for a program that does
+        not end: what it waits for."""
+        try:
+            return subprocess.run(
+                ["gdb", "-batch", "-p", str(self.pid),
+                 "-ex", "thread apply all bt %d" % frames],
+                capture_output=True, text=True, timeout=60).stdout
+        except (OSError, subprocess.TimeoutExpired) as failure:
+            return "(no stacks: %s)" % failure
 
     def terminate(self):
         """End the program (and whatever it started), first politely."""
@@ -618,7 +640,9 @@ class Desktop:
                 window=window, client_type=display.intern_atom("WM_PROTOCOLS"),
                 data=(32, [delete, X.CurrentTime, 0, 0, 0]))
             window.send_event(message, event_mask=X.NoEventMask)
-            display.flush()
+            # A round trip before hanging up: the server drops what it has
+            # not yet read from a client that has gone, this request too.
+            display.sync()
         finally:
             display.close()
 

@@ -181,11 +181,7 @@ class KeepsNothing(unittest.TestCase):
                  PROGRAMS.tickwell], env=self.env, cwd=self.cwd))
             window = app.window("Tickwell")
             for index, text in ((ADDRESS, "127.0.0.1"), (PORT, gateway.port), (NODE, "1")):
-                window.find("text", index=index).click()
-                window.key("ctrl+a")
-                window.type(text)
-                wait_until(lambda: window.find("text", index=index).text == text,
-                           message="entry %d did not take %r" % (index, text))
+                window.enter(index, text)
             window.find("push button", "接続").click()
             window.find("label", text="KX-101     ID : 3")
             receive = window.find("push button", "設定受信")

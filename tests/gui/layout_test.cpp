@@ -87,15 +87,3 @@ TEST(WxLayout, EveryTextFitsItsControl) {
 
 }  // namespace
 }  // namespace tickwell
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "no display for the wx layout test\n");
-    return 1;
-  }
-  const int result = RUN_ALL_TESTS();
-  wxEntryCleanup();
-  return result;
-}

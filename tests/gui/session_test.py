@@ -83,6 +83,14 @@ class Gateway:
         self.process.stdout.close()
 
 
+def connect_over_lan(window, gateway, node="1"):
+    """Enters the gateway's LAN address and the node, and presses 接続."""
+    window.enter(ADDRESS, "127.0.0.1")
+    window.enter(PORT, gateway.port)
+    window.enter(NODE, node)
+    window.find("push button", "接続").click()
+
+
 class TickwellSession(unittest.TestCase):
     desktop = None
 
@@ -103,19 +111,8 @@ class TickwellSession(unittest.TestCase):
         self.window = self.app.window("Tickwell")
         return self.window
 
-    def enter(self, index, text):
-        """Clicks into an entry, selects what it holds and types over it."""
-        self.window.find("text", index=index).click()
-        self.window.key("ctrl+a")
-        self.window.type(text)
-        wait_until(lambda: self.window.find("text", index=index).text == text,
-                   message="entry %d did not take %r" % (index, text))
-
     def connect(self, node="1"):
-        self.enter(ADDRESS, "127.0.0.1")
-        self.enter(PORT, self.gateway.port)
-        self.enter(NODE, node)
-        self.window.find("push button", "接続").click()
+        connect_over_lan(self.window, self.gateway, node)
 
     def button(self, name):
         return self.window.find("push button", name)
@@ -159,9 +156,9 @@ class TickwellSession(unittest.TestCase):
 
         # Enter does nothing, neither in an edit with every connection field valid nor on a
         # focused button; Space presses the button.
-        self.enter(ADDRESS, "127.0.0.1")
-        self.enter(PORT, self.gateway.port)
-        self.enter(NODE, "1")
+        window.enter(ADDRESS, "127.0.0.1")
+        window.enter(PORT, self.gateway.port)
+        window.enter(NODE, "1")
         node, lan = window.find("text", index=NODE), window.find("radio button", "LAN接続")
         connect = self.button("接続")
         window.key("Return", "KP_Enter")
@@ -192,7 +189,7 @@ class TickwellSession(unittest.TestCase):
         # 2 s it had.
         window.find("check box", "DO2 有効").click()
         wait_until(lambda: window.find("text", index=on_time(1)).enabled)
-        self.enter(on_time(1), "25")
+        window.enter(on_time(1), "25")
         self.button("設定反映").click()
         box = self.app.window("tickwell")
         box.find("label", text="設定を反映しました。")
@@ -248,7 +245,7 @@ class TickwellSession(unittest.TestCase):
         self.assertEqual(ports.name, usb)
         self.assertEqual([item.name for item in ports.find_all("menu item")][-2:],
                          ["Serial port (/dev/null)", usb])
-        self.enter(NODE, "1")
+        window.enter(NODE, "1")
         self.button("接続").click()
         window.find("label", text="KX-101     ID : 3")
         self.gateway.wait_received(["01MD", "01OJ", "01OH"])
@@ -294,34 +291,19 @@ class TickwellSession(unittest.TestCase):
         self.assert_ends_in_time(lambda: window.key("Escape"), "Escape after reading")
 
     def assert_close_box_ends_it(self, window, what):
-        """The close box ends the program within the limit.  Rarely, and so far only while
-        connected under a sanitizer or on a loaded machine, one close request has not ended it:
-        then what the program was doing is printed and the request is made once more, and the
-        test fails only if that one is not honoured either."""
+        """One close request ends the program within the limit; what it was doing is printed
+        when it does not."""
         started = time.monotonic()
         window.close()
         try:
             code = self.app.wait_exit(10)
         except subprocess.TimeoutExpired:
-            mapped = self.desktop.x_windows(self.app.process.pid)
-            print("NOT ENDED 10 s after %s; its windows: %r; the program's threads:\n%s"
-                  % (what, mapped, self.threads_of_the_program()))
-            window.close()
-            self.assertEqual(self.app.wait_exit(10), 0, "a second close after %s" % what)
-            return
+            self.fail("not ended 10 s after %s; its windows: %r; the program's threads:\n%s"
+                      % (what, self.desktop.x_windows(self.app.pid), self.app.stacks()))
         took = time.monotonic() - started
         print("ended %.2f s after %s" % (took, what))
         self.assertEqual(code, 0)
         self.assertLess(took, PROGRAMS.exit_limit)
-
-    def threads_of_the_program(self):
-        """Every thread's stack, where gdb is at hand."""
-        try:
-            return subprocess.run(
-                ["gdb", "-batch", "-p", str(self.app.process.pid), "-ex", "thread apply all bt 12"],
-                capture_output=True, text=True, timeout=60).stdout
-        except (OSError, subprocess.TimeoutExpired) as failure:
-            return "(no stacks: %s)" % failure
 
     def test_the_close_box_ends_the_dialog_connected_or_not(self):
         window = self.start()

@@ -295,9 +295,9 @@ int WxBackend::RunModal(Dialog& dialog, const DialogTemplate& dialog_template) {
 }
 
 void WxBackend::EndModalLoop(int result) {
-  // A close that comes while ShowModal is still showing the window, before its loop runs, would
-  // otherwise be lost, and the dialog, ended already, could not be closed again: it waits for
-  // the loop.
+  // An end asked for before ShowModal has made the window modal, by the dialog's own start-up,
+  // waits for the loop: EndModal would do nothing yet, and the loop would then never end. The
+  // window's events, the close box among them, come only once the loop runs.
   if (!OnUiThread() || (window_ && !window_->IsModal())) {
     Post([this, result] { EndModalLoop(result); });
     return;
