@@ -4,6 +4,7 @@ and the pointer, against the real simulated gateway."""
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
 import threading
@@ -12,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, wait_until  # noqa: E402
+from sockets import ESTABLISHED, SYN_SENT, full_listener, tcp_sockets  # noqa: E402
 
 PROGRAMS = argparse.Namespace()
 
@@ -268,6 +270,43 @@ class TickwellSession(unittest.TestCase):
         self.gateway.wait_received(["01MD"])
         window.activate()
         self.assert_ends_in_time(lambda: self.desktop.key("Escape"), "Escape")
+
+    # While the program waits, only the kernel's socket table is read: a window whose thread
+    # waited would answer no one.
+    def test_escape_during_the_connect_wait(self):
+        port = full_listener(self)
+        window = self.start()
+        window.enter(ADDRESS, "127.0.0.1")
+        window.enter(PORT, str(port))
+        window.enter(NODE, "1")
+        window.find("push button", "接続").click()
+        clicked = time.monotonic()
+        wait_until(lambda: tcp_sockets(SYN_SENT, remote_port=port),
+                   message="no connect attempt to the full listener")
+        time.sleep(max(0.0, clicked + 1 - time.monotonic()))
+        self.assertTrue(tcp_sockets(SYN_SENT, remote_port=port),
+                        "the 3 s connect wait ended within 1 s")
+        self.assert_ends_in_time(lambda: self.desktop.key("Escape"), "Escape in the connect wait")
+
+    def test_escape_while_start_stop_waits_for_the_node(self):
+        window = self.start()
+        self.connect()
+        window.find("label", text="Non-active", timeout=30)
+        start_stop = self.button("Start/Stop")
+        wait_until(lambda: start_stop.enabled, message="Start/Stop stayed disabled")
+        # The gateway stops: the command it is sent stays unread and unanswered, and the
+        # exchange would wait its whole 10 s.
+        self.gateway.process.send_signal(signal.SIGSTOP)
+        self.addCleanup(self.gateway.process.send_signal, signal.SIGCONT)
+        start_stop.click()
+        clicked = time.monotonic()
+        port = int(self.gateway.port)
+        wait_until(lambda: any(tcp_sockets(ESTABLISHED, local_port=port)),
+                   message="Start/Stop sent the gateway nothing")
+        time.sleep(max(0.0, clicked + 1 - time.monotonic()))
+        self.assert_ends_in_time(lambda: self.desktop.key("Escape"), "Escape in Start/Stop's wait")
+        self.gateway.process.send_signal(signal.SIGCONT)
+        self.gateway.wait_received(["01OL("])
 
     def test_escape_ends_the_dialog_while_and_after_the_settings_are_read(self):
         # A slow node: reading the settings takes seconds, with the pressed button disabled.

@@ -1,0 +1,33 @@
+"""What the kernel shows of the program's connections, and a port that never answers, for tests
+that must not ask a window whose thread may be waiting."""
+
+import socket
+
+# States of /proc/net/tcp.
+ESTABLISHED, SYN_SENT = 1, 2
+
+
+def tcp_sockets(state, local_port=None, remote_port=None):
+    """The IPv4 TCP sockets in that state with those ports, as the kernel lists them: the bytes
+    that each has waiting to be read."""
+    found = []
+    with open("/proc/net/tcp") as table:
+        for line in table.readlines()[1:]:
+            local, remote, their_state, queues = line.split()[1:5]
+            if (int(their_state, 16) == state
+                    and local_port in (None, int(local.split(":")[1], 16))
+                    and remote_port in (None, int(remote.split(":")[1], 16))):
+                found.append(int(queues.split(":")[1], 16))
+    return found
+
+
+def full_listener(test):
+    """A loopback port that takes no connection and refuses none: its listener's queue is full,
+    so the kernel drops every new attempt unanswered, and a connect waits its whole limit."""
+    listener = socket.socket()
+    test.addCleanup(listener.close)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(0)
+    queued = socket.create_connection(listener.getsockname())  # the one the queue holds
+    test.addCleanup(queued.close)
+    return listener.getsockname()[1]
