@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,12 +21,12 @@ const std::string kEnd(1, static_cast<char>(0xC8));
 
 // Every field of the mirror, to compare before and after.
 std::string MirrorText(const NodeMirror& mirror) {
-  std::string text = std::to_string(mirror.output_count) + "/" + std::to_string(mirror.active);
+  std::ostringstream text;
+  text << mirror.output_count << "/" << mirror.active;
   for (const ChannelSettings& channel : mirror.channels) {
-    text += " " + std::to_string(channel.enabled) + ":" + std::to_string(channel.on_time) + ":" +
-            std::to_string(channel.off_time);
+    text << " " << channel.enabled << ":" << channel.on_time << ":" << channel.off_time;
   }
-  return text;
+  return text.str();
 }
 
 // The exchange through a session, the way every caller uses it.
