@@ -1,31 +1,16 @@
 #include "link/awaited_reply.h"
 
+#include "link/hex_digit.h"
+
 namespace tickwell {
-namespace {
-
-// A hexadecimal digit of either case; -1 for any other byte.
-int HexDigit(uint8_t byte) {
-  if (byte >= '0' && byte <= '9') {
-    return byte - '0';
-  }
-  if (byte >= 'A' && byte <= 'F') {
-    return byte - 'A' + 10;
-  }
-  if (byte >= 'a' && byte <= 'f') {
-    return byte - 'a' + 10;
-  }
-  return -1;
-}
-
-}  // namespace
 
 bool Answers(const AwaitedReply& awaited, int node, std::span<const uint8_t> frame) {
   // Two address digits, two code letters and the end byte at least.
   if (frame.size() < 5) {
     return false;
   }
-  const int high = HexDigit(frame[0]);
-  const int low = HexDigit(frame[1]);
+  const int high = HexDigitValue(frame[0]);
+  const int low = HexDigitValue(frame[1]);
   if (high < 0 || low < 0 || high * 16 + low != node) {
     return false;
   }

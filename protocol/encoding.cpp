@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/hex_digit.h"
+
 namespace tickwell {
 namespace {
 
@@ -10,19 +12,6 @@ constexpr int kPairLength = 2;
 
 bool IsWhiteSpace(uint8_t c) {
   return c != 0 && std::strchr(" \t\n\v\f\r", c) != nullptr;
-}
-
-int HexDigitValue(uint8_t c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // whole step on the UI thread, and a dialog is not destroyed with its workers still running.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 #include <thread>
 
+#include "tests/support/one_label_template.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/data_exchange.h"
 #include "ui/kit/dialog.h"
@@ -14,35 +14,20 @@
 namespace tickwell {
 namespace {
 
-constexpr int kLabel = 100;
-constexpr std::array<kit::ControlTemplate, 1> kControls = {{{.id = kLabel,
-                                                             .kind = kit::ControlKind::kText,
-                                                             .text = "",
-                                                             .x = 0,
-                                                             .y = 0,
-                                                             .width = 10,
-                                                             .height = 8}}};
-const kit::DialogTemplate kTemplate{.id = 1,
-                                    .caption = "kit",
-                                    .font_points = 9,
-                                    .font_face = "",
-                                    .width = 20,
-                                    .height = 20,
-                                    .icon_id = 0,
-                                    .controls = kControls};
-
 // Runs work on a worker as soon as the dialog is up, then ends the dialog.
 class LabelDialog : public kit::Dialog {
  public:
   LabelDialog(kit::Backend& backend, std::function<void(LabelDialog&)> work)
-      : Dialog(backend, kTemplate), work_(std::move(work)) {}
+      : Dialog(backend, test::kOneLabelTemplate), work_(std::move(work)) {}
   ~LabelDialog() override { JoinWorkers(); }
 
   const kit::StaticText& label() const { return label_; }
   using Dialog::Run;
 
  protected:
-  void DoDataExchange(kit::DataExchange& exchange) override { exchange.Control(kLabel, label_); }
+  void DoDataExchange(kit::DataExchange& exchange) override {
+    exchange.Control(test::kOneLabel, label_);
+  }
   bool OnInitDialog() override {
     StartWorker(
         [this] {
@@ -64,7 +49,7 @@ void RunDialog(const std::function<void(LabelDialog&)>& work, std::string* text 
   std::thread ui_thread([&] { dialog.DoModal(); });
   ui_thread.join();
   if (text != nullptr) {
-    *text = ui.State(kLabel).text;
+    *text = ui.State(test::kOneLabel).text;
   }
 }
 
@@ -83,7 +68,7 @@ TEST(KitThreadsDeathTest, AControlTouchedOffTheUiThreadStopsTheProgram) {
 // Joins nothing itself, as a derived dialog that forgot its workers would.
 class ForgetfulDialog : public kit::Dialog {
  public:
-  explicit ForgetfulDialog(kit::Backend& backend) : Dialog(backend, kTemplate) {}
+  explicit ForgetfulDialog(kit::Backend& backend) : Dialog(backend, test::kOneLabelTemplate) {}
   void Begin() {
     StartWorker([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); },
                 ThreadPriority::kNormal);

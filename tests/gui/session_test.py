@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, wait_until  # noqa: E402
-from sockets import ESTABLISHED, SYN_SENT, full_listener, tcp_sockets  # noqa: E402
+from sockets import a_second_into, connecting, full_listener, unread_at  # noqa: E402
 
 PROGRAMS = argparse.Namespace()
 
@@ -280,12 +280,7 @@ class TickwellSession(unittest.TestCase):
         window.enter(PORT, str(port))
         window.enter(NODE, "1")
         window.find("push button", "接続").click()
-        clicked = time.monotonic()
-        wait_until(lambda: tcp_sockets(SYN_SENT, remote_port=port),
-                   message="no connect attempt to the full listener")
-        time.sleep(max(0.0, clicked + 1 - time.monotonic()))
-        self.assertTrue(tcp_sockets(SYN_SENT, remote_port=port),
-                        "the 3 s connect wait ended within 1 s")
+        a_second_into(time.monotonic(), connecting(port), "the connect wait")
         self.assert_ends_in_time(lambda: self.desktop.key("Escape"), "Escape in the connect wait")
 
     def test_escape_while_start_stop_waits_for_the_node(self):
@@ -299,11 +294,7 @@ class TickwellSession(unittest.TestCase):
         self.gateway.process.send_signal(signal.SIGSTOP)
         self.addCleanup(self.gateway.process.send_signal, signal.SIGCONT)
         start_stop.click()
-        clicked = time.monotonic()
-        port = int(self.gateway.port)
-        wait_until(lambda: any(tcp_sockets(ESTABLISHED, local_port=port)),
-                   message="Start/Stop sent the gateway nothing")
-        time.sleep(max(0.0, clicked + 1 - time.monotonic()))
+        a_second_into(time.monotonic(), unread_at(int(self.gateway.port)), "Start/Stop's wait")
         self.assert_ends_in_time(lambda: self.desktop.key("Escape"), "Escape in Start/Stop's wait")
         self.gateway.process.send_signal(signal.SIGCONT)
         self.gateway.wait_received(["01OL("])

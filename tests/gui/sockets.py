@@ -2,6 +2,9 @@
 that must not ask a window whose thread may be waiting."""
 
 import socket
+import time
+
+from desktop import wait_until
 
 # States of /proc/net/tcp.
 ESTABLISHED, SYN_SENT = 1, 2
@@ -31,3 +34,22 @@ def full_listener(test):
     queued = socket.create_connection(listener.getsockname())  # the one the queue holds
     test.addCleanup(queued.close)
     return listener.getsockname()[1]
+
+
+def connecting(port):
+    """A question for a_second_into: an attempt to connect to port is pending."""
+    return lambda: bool(tcp_sockets(SYN_SENT, remote_port=port))
+
+
+def unread_at(port):
+    """A question for a_second_into: bytes sent to the listener on port wait unread there."""
+    return lambda: any(tcp_sockets(ESTABLISHED, local_port=port))
+
+
+def a_second_into(started, waiting, what):
+    """Returns a second after started, once waiting() has held, and still holds: the program
+    is then a second into a wait that it was not asked about meanwhile."""
+    wait_until(waiting, message=what + " did not begin")
+    time.sleep(max(0.0, started + 1 - time.monotonic()))
+    if not waiting():
+        raise AssertionError(what + " ended within 1 s")

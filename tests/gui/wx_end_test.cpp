@@ -3,36 +3,20 @@
 // is not ended leaves the test hanging until ctest's time-out.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 
+#include "tests/support/one_label_template.h"
 #include "ui/kit/dialog.h"
 #include "ui/kit/wx/wx_backend.h"
 
 namespace tickwell {
 namespace {
 
-constexpr std::array<kit::ControlTemplate, 1> kControls = {{{.id = 100,
-                                                             .kind = kit::ControlKind::kText,
-                                                             .text = "",
-                                                             .x = 0,
-                                                             .y = 0,
-                                                             .width = 10,
-                                                             .height = 8}}};
-const kit::DialogTemplate kTemplate{.id = 1,
-                                    .caption = "kit",
-                                    .font_points = 9,
-                                    .font_face = "",
-                                    .width = 20,
-                                    .height = 20,
-                                    .icon_id = 0,
-                                    .controls = kControls};
-
 // Does its start-up work in OnInitDialog, while the window is made and not yet shown.
 class StartUpDialog : public kit::Dialog {
  public:
   StartUpDialog(kit::Backend& backend, std::function<void(StartUpDialog&)> start_up)
-      : Dialog(backend, kTemplate), start_up_(std::move(start_up)) {}
+      : Dialog(backend, test::kOneLabelTemplate), start_up_(std::move(start_up)) {}
   ~StartUpDialog() override { JoinWorkers(); }
 
   using Dialog::StartWorker;

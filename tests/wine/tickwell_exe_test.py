@@ -28,7 +28,7 @@ import Xlib.display  # noqa: E402
 from Xlib import X  # noqa: E402
 from desktop import Desktop, wait_until  # noqa: E402
 from session_test import Gateway  # noqa: E402
-from sockets import ESTABLISHED, SYN_SENT, full_listener, tcp_sockets  # noqa: E402
+from sockets import a_second_into, connecting, full_listener, unread_at  # noqa: E402
 
 PROGRAMS = argparse.Namespace()
 
@@ -360,12 +360,7 @@ class TickwellExe(unittest.TestCase):
         self.enter(PORT, str(port))
         self.enter(NODE, "1")
         self.click(CONNECT)
-        clicked = time.monotonic()
-        wait_until(lambda: tcp_sockets(SYN_SENT, remote_port=port),
-                   message="no connect attempt to the full listener")
-        time.sleep(max(0.0, clicked + 1 - time.monotonic()))
-        self.assertTrue(tcp_sockets(SYN_SENT, remote_port=port),
-                        "the 3 s connect wait ended within 1 s")
+        a_second_into(time.monotonic(), connecting(port), "the connect wait")
         self.assert_escape_ends_it("1 s into the connect wait")
 
     def test_escape_while_start_stop_waits_for_the_node(self):
@@ -382,11 +377,7 @@ class TickwellExe(unittest.TestCase):
         self.addCleanup(self.gateway.process.send_signal, signal.SIGCONT)
         # Pressed with the pointer, the button takes the keyboard and is disabled at once.
         self.click(START_STOP)
-        clicked = time.monotonic()
-        port = int(self.gateway.port)
-        wait_until(lambda: any(tcp_sockets(ESTABLISHED, local_port=port)),
-                   message="Start/Stop sent the gateway nothing")
-        time.sleep(max(0.0, clicked + 1 - time.monotonic()))
+        a_second_into(time.monotonic(), unread_at(int(self.gateway.port)), "Start/Stop's wait")
         self.assert_escape_ends_it("1 s into Start/Stop's wait")
         self.gateway.process.send_signal(signal.SIGCONT)
         self.gateway.wait_received(["01OL("])
