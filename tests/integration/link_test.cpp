@@ -142,8 +142,9 @@ TEST_F(LinkTest, OpensRunsAndCloses) {
   EXPECT_EQ(link_.error(), kLinkAlreadyOpen);
   EXPECT_EQ(link_.state(), LinkState::kRunning);
   link_.SetNode(1);
-  EXPECT_EQ(link_.SendFrame("MD" + kEnd), 0);  // the first connection still serves
-  EXPECT_EQ(link_.error(), 0);
+  // The first connection still serves. The receive thread notes an idle line in error() at any
+  // moment, so the send's own result is what tells.
+  EXPECT_EQ(link_.SendFrame("MD" + kEnd), 0);
   EXPECT_TRUE(FramesArrive(1));
   link_.CloseLink();
   EXPECT_EQ(link_.state(), LinkState::kClosed);
