@@ -6,7 +6,8 @@ namespace tickwell {
 
 using std::chrono::milliseconds;
 
-// Every fixed wait of the link and the exchange. Production uses the defaults; tests shrink them.
+// The waits of the link and the exchange that their rules name. Production uses the defaults;
+// tests shrink them.
 struct Timing {
   milliseconds idle_poll{100};             // the receive thread's wait for bytes on an idle line
   milliseconds state_poll{10};             // OpenLink waiting for the receive thread
