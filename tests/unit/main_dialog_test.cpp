@@ -1,5 +1,6 @@
-// The Windows program builds its dialog from res/tickwell.rc, the other backends from the control
-// table: the two must describe the same dialog.
+// The build writes the main dialog twice, from one description: the template that Tickwell.exe
+// loads and the control table that the other backends build from. Read back, the template must
+// be the table.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/control_ids.h"
 #include "ui/control_table.h"
 
 namespace tickwell {
@@ -187,14 +187,14 @@ ResourceControl Describe(const Statement& statement) {
   return described;
 }
 
-class DialogResourceTest : public testing::Test {
+class MainDialogTest : public testing::Test {
  protected:
   const kit::DialogTemplate& table_ = MainDialogTemplate();
-  const DialogResource resource_ = ReadDialog(TICKWELL_RC_FILE, table_.id);
+  const DialogResource resource_ = ReadDialog(TICKWELL_DIALOG_RC_FILE, table_.id);
 };
 
-TEST_F(DialogResourceTest, DialogHasTheTablesCaptionFontAndSize) {
-  ASSERT_TRUE(resource_.found) << "no dialog " << table_.id << " in " << TICKWELL_RC_FILE;
+TEST_F(MainDialogTest, DialogHasTheTablesCaptionFontAndSize) {
+  ASSERT_TRUE(resource_.found) << "no dialog " << table_.id << " in " << TICKWELL_DIALOG_RC_FILE;
   std::map<std::string, std::vector<std::string>> header;
   for (const Statement& statement : resource_.header) {
     header[statement[0]] = Fields(statement, statement[0] == std::to_string(table_.id) ? 2 : 1);
@@ -209,7 +209,7 @@ TEST_F(DialogResourceTest, DialogHasTheTablesCaptionFontAndSize) {
   EXPECT_EQ(Unquoted(header["FONT"][1]), table_.font_face);
 }
 
-TEST_F(DialogResourceTest, ControlsAgreeWithTheTableInTabOrder) {
+TEST_F(MainDialogTest, ControlsAgreeWithTheTableInTabOrder) {
   ASSERT_EQ(resource_.controls.size(), table_.controls.size());
   for (size_t i = 0; i < table_.controls.size(); ++i) {
     const kit::ControlTemplate& want = table_.controls[i];
@@ -231,15 +231,16 @@ TEST_F(DialogResourceTest, ControlsAgreeWithTheTableInTabOrder) {
   }
 }
 
-TEST_F(DialogResourceTest, IconOfTheTableIsInTheResources) {
-  std::ifstream file(TICKWELL_RC_FILE);
-  bool found = false;
+TEST_F(MainDialogTest, IconIdIsTheTables) {
+  std::ifstream file(TICKWELL_DIALOG_RC_FILE);
+  std::vector<std::string> defined;
   for (std::string line; std::getline(file, line);) {
     const std::vector<std::string> tokens = Tokens(line);
-    found = found || (tokens.size() >= 2 && tokens[0] == std::to_string(table_.icon_id) &&
-                      tokens[1] == "ICON");
+    if (tokens.size() == 3 && tokens[0] == "#define" && tokens[1] == "MAIN_DIALOG_ICON_ID") {
+      defined.push_back(tokens[2]);
+    }
   }
-  EXPECT_TRUE(found);
+  EXPECT_EQ(defined, std::vector<std::string>{std::to_string(table_.icon_id)});
 }
 
 }  // namespace
