@@ -1,8 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
+#include "link/resolved_address.h"
 #include "link/timing.h"
 #include "link/transport.h"
 #include "platform/result.h"
@@ -19,8 +19,8 @@ enum class ConnectProgress {
 
 // A TCP socket on its way to a connection: the calls that the open makes of the system, which
 // tcp_transport_posix and tcp_transport_win32 answer. The open's sequence and its waiting rules
-// are tcp_transport.cpp's alone. Used by the opening thread only. Each call's cause is an errno or
-// a Winsock code.
+// are tcp_transport.cpp's alone. It lives within one open, on the opening thread. Each call's
+// cause is an errno or a Winsock code.
 class ConnectingSocket {
  public:
   virtual ~ConnectingSocket() = default;
@@ -28,9 +28,8 @@ class ConnectingSocket {
   // The connection's send and receive time-outs.
   virtual void SetTimeouts(milliseconds timeout) = 0;
   virtual int SetBlocking(bool blocking) = 0;
-  // Resolves host and port to IPv4 addresses and begins connecting to the first; WaitWritable
-  // tells how that goes. A failure here is the resolver's.
-  virtual int StartConnect(const std::string& host, const std::string& port) = 0;
+  // Begins connecting to address; WaitWritable tells how that goes.
+  virtual void StartConnect(const addrinfo& address) = 0;
   // Returns once the socket is writable or, where the system tells it, the attempt has failed;
   // otherwise after limit.
   virtual Result<ConnectProgress> WaitWritable(milliseconds limit) = 0;

@@ -4,6 +4,7 @@
 
 #include "link/connecting_socket.h"
 #include "link/link_errors.h"
+#include "link/resolved_address.h"
 
 namespace tickwell {
 namespace {
@@ -60,12 +61,15 @@ Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
   }
   ConnectingSocket& socket = *opened.value;
   socket.SetTimeouts(timing.transport_timeout);
+  const Result<ResolvedAddress> address = ResolveIpv4(host, port);
+  if (!address.ok()) {
+    return Opened::Failure(address.cause);
+  }
   if (const int cause = socket.SetBlocking(false); cause != 0) {
     return Opened::Failure(cause);
   }
-  if (const int cause = socket.StartConnect(host, port); cause != 0) {
-    return Opened::Failure(cause);
-  }
+  // Only the first address is tried; the wait tells how the attempt went.
+  socket.StartConnect(address.value.first());
   if (const int cause = WaitForConnection(socket, timing, cancelled); cause != 0) {
     return Opened::Failure(cause);
   }

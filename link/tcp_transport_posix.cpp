@@ -59,18 +59,8 @@ class PosixConnectingSocket final : public ConnectingSocket {
     return ::fcntl(socket_.get(), F_SETFL, wanted) < 0 ? errno : 0;
   }
 
-  int StartConnect(const std::string& host, const std::string& port) override {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (const int resolved = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
-        resolved != 0) {
-      return resolved;
-    }
-    (void)::connect(socket_.get(), found->ai_addr, found->ai_addrlen);
-    ::freeaddrinfo(found);
-    return 0;
+  void StartConnect(const addrinfo& address) override {
+    (void)::connect(socket_.get(), address.ai_addr, address.ai_addrlen);
   }
 
   // A failed attempt shows as an error or a hang-up, or in SO_ERROR.

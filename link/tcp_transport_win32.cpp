@@ -79,18 +79,8 @@ class WinsockConnectingSocket final : public ConnectingSocket {
     return ::ioctlsocket(socket_.get(), FIONBIO, &non_blocking) != 0 ? LastSocketError() : 0;
   }
 
-  int StartConnect(const std::string& host, const std::string& port) override {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (const int resolved = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
-        resolved != 0) {
-      return resolved;
-    }
-    (void)::connect(socket_.get(), found->ai_addr, static_cast<int>(found->ai_addrlen));
-    ::freeaddrinfo(found);
-    return 0;
+  void StartConnect(const addrinfo& address) override {
+    (void)::connect(socket_.get(), address.ai_addr, static_cast<int>(address.ai_addrlen));
   }
 
   // Only writability is asked: a refused or failed attempt shows in the exception set, so it is
