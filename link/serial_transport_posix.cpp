@@ -9,6 +9,7 @@
 
 #include "link/fd_transport_posix.h"
 #include "link/link_errors.h"
+#include "link/new_transport.h"
 
 namespace tickwell {
 namespace {
@@ -84,12 +85,7 @@ Result<std::unique_ptr<Transport>> OpenSerialTransport(const std::string& device
   if (const int cause = MakeRaw(fd.get()); cause != 0) {
     return Opened::Failure(cause);
   }
-  Result<UniqueFd> wakeup = OpenWakeup();
-  if (!wakeup.ok()) {
-    return Opened::Failure(wakeup.cause);
-  }
-  return Opened::Success(
-      std::make_unique<SerialTransport>(std::move(fd), std::move(wakeup.value), timing));
+  return NewTransport<SerialTransport>(std::move(fd), OpenWakeup(), timing);
 }
 
 }  // namespace tickwell

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "link/interruptible_transport_win32.h"
+#include "link/new_transport.h"
 
 namespace tickwell {
 namespace {
@@ -68,12 +69,7 @@ Result<std::unique_ptr<Transport>> OpenSerialTransport(const std::string& device
   timeouts.WriteTotalTimeoutMultiplier = static_cast<DWORD>(timing.serial_write_per_byte.count());
   timeouts.WriteTotalTimeoutConstant = static_cast<DWORD>(timing.transport_timeout.count());
   (void)::SetCommTimeouts(owned.get(), &timeouts);
-  Result<UniqueHandle> interrupt = OpenInterruptEvent();
-  if (!interrupt.ok()) {
-    return Opened::Failure(interrupt.cause);
-  }
-  return Opened::Success(
-      std::make_unique<SerialTransport>(std::move(owned), std::move(interrupt.value)));
+  return NewTransport<SerialTransport>(std::move(owned), OpenInterruptEvent());
 }
 
 }  // namespace tickwell

@@ -4,13 +4,12 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
+#include "link/connecting_socket.h"
 #include "link/fd_transport_posix.h"
 #include "link/link_errors.h"
+#include "link/new_transport.h"
 
 namespace tickwell {
 namespace {
@@ -40,113 +39,69 @@ class TcpTransport final : public FdTransport {
   }
 };
 
-timeval ToTimeval(milliseconds ms) {
-  return timeval{.tv_sec = static_cast<time_t>(ms.count() / 1000),
-                 .tv_usec = static_cast<suseconds_t>(ms.count() % 1000 * 1000)};
-}
+class PosixConnectingSocket final : public ConnectingSocket {
+ public:
+  explicit PosixConnectingSocket(UniqueFd socket) : socket_(std::move(socket)) {}
 
-int SetBlocking(int fd, bool blocking) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0) {
-    return errno;
+  void SetTimeouts(milliseconds timeout) override {
+    const timeval wait{.tv_sec = static_cast<time_t>(timeout.count() / 1000),
+                       .tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+    ::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(socket_.get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
   }
-  const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
-  return ::fcntl(fd, F_SETFL, wanted) < 0 ? errno : 0;
-}
 
-// Sleeps until deadline in steps of check, asking cancelled at each; true once it said so.
-bool CancelledBefore(std::chrono::steady_clock::time_point deadline, milliseconds check,
-                     const std::function<bool()>& cancelled) {
-  using Clock = std::chrono::steady_clock;
-  while (Clock::now() < deadline) {
-    if (cancelled()) {
-      return true;
-    }
-    std::this_thread::sleep_until(std::min(deadline, Clock::now() + check));
-  }
-  return false;
-}
-
-// Only an established connection ends the wait early: a refused or failed attempt runs the
-// whole wait and times out, unless it is cancelled.
-int WaitForConnection(int fd, const Timing& timing, const std::function<bool()>& cancelled) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + timing.connect_wait;
-  for (;;) {
-    if (cancelled()) {
-      return kLinkAborted;
-    }
-    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) {
-      return kLinkTimeout;
-    }
-    pollfd pfd{.fd = fd, .events = POLLOUT, .revents = 0};
-    const int ready =
-        ::poll(&pfd, 1, static_cast<int>(std::min(left, timing.cancel_check).count()));
-    if (ready < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
+  int SetBlocking(bool blocking) override {
+    const int flags = ::fcntl(socket_.get(), F_GETFL);
+    if (flags < 0) {
       return errno;
     }
-    if (ready == 0) {
-      continue;
+    const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+    return ::fcntl(socket_.get(), F_SETFL, wanted) < 0 ? errno : 0;
+  }
+
+  void StartConnect(const addrinfo& address) override {
+    (void)::connect(socket_.get(), address.ai_addr, address.ai_addrlen);
+  }
+
+  // A failed attempt shows as an error or a hang-up, or in SO_ERROR.
+  Result<ConnectProgress> WaitWritable(milliseconds limit) override {
+    using Seen = Result<ConnectProgress>;
+    pollfd pfd{.fd = socket_.get(), .events = POLLOUT, .revents = 0};
+    const int ready = ::poll(&pfd, 1, static_cast<int>(limit.count()));
+    if (ready < 0) {
+      return errno == EINTR ? Seen::Success(ConnectProgress::kPending) : Seen::Failure(errno);
     }
-    if ((pfd.revents & POLLOUT) == 0 && (pfd.revents & (POLLERR | POLLHUP)) == 0) {
-      return kLinkAborted;
+    if (ready == 0) {
+      return Seen::Success(ConnectProgress::kPending);
+    }
+    if ((pfd.revents & (POLLOUT | POLLERR | POLLHUP)) == 0) {
+      return Seen::Success(ConnectProgress::kLost);
     }
     int failure = 0;
     socklen_t size = sizeof failure;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &size) == 0 && failure == 0 &&
-        (pfd.revents & POLLOUT) != 0) {
-      return 0;
-    }
-    return CancelledBefore(deadline, timing.cancel_check, cancelled) ? kLinkAborted : kLinkTimeout;
+    const bool connected =
+        ::getsockopt(socket_.get(), SOL_SOCKET, SO_ERROR, &failure, &size) == 0 && failure == 0 &&
+        (pfd.revents & POLLOUT) != 0;
+    return Seen::Success(connected ? ConnectProgress::kConnected : ConnectProgress::kFailed);
   }
-}
+
+  Result<std::unique_ptr<Transport>> MakeTransport() && override {
+    return NewTransport<TcpTransport>(std::move(socket_), OpenWakeup());
+  }
+
+ private:
+  UniqueFd socket_;
+};
 
 }  // namespace
 
-Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
-                                                    const std::string& port, const Timing& timing,
-                                                    const std::function<bool()>& cancelled) {
-  using Opened = Result<std::unique_ptr<Transport>>;
+Result<std::unique_ptr<ConnectingSocket>> OpenConnectingSocket() {
+  using Opened = Result<std::unique_ptr<ConnectingSocket>>;
   UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP));
   if (!socket) {
     return Opened::Failure(errno);
   }
-  const timeval timeout = ToTimeval(timing.transport_timeout);
-  ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (const int resolved = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
-      resolved != 0) {
-    return Opened::Failure(resolved);
-  }
-  if (const int cause = SetBlocking(socket.get(), false); cause != 0) {
-    ::freeaddrinfo(found);
-    return Opened::Failure(cause);
-  }
-  // Only the first address is tried; the wait below tells how the attempt went.
-  (void)::connect(socket.get(), found->ai_addr, found->ai_addrlen);
-  ::freeaddrinfo(found);
-
-  if (const int cause = WaitForConnection(socket.get(), timing, cancelled); cause != 0) {
-    return Opened::Failure(cause);
-  }
-  if (const int cause = SetBlocking(socket.get(), true); cause != 0) {
-    return Opened::Failure(cause);
-  }
-  Result<UniqueFd> wakeup = OpenWakeup();
-  if (!wakeup.ok()) {
-    return Opened::Failure(wakeup.cause);
-  }
-  return Opened::Success(
-      std::make_unique<TcpTransport>(std::move(socket), std::move(wakeup.value)));
+  return Opened::Success(std::make_unique<PosixConnectingSocket>(std::move(socket)));
 }
 
 }  // namespace tickwell

@@ -1,11 +1,10 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <algorithm>
-#include <chrono>
-
+#include "link/connecting_socket.h"
 #include "link/interruptible_transport_win32.h"
 #include "link/link_errors.h"
+#include "link/new_transport.h"
 
 namespace tickwell {
 namespace {
@@ -63,86 +62,64 @@ class TcpTransport final : public InterruptibleTransport {
   UniqueSocket socket_;
 };
 
-int SetBlocking(SOCKET socket, bool blocking) {
-  u_long non_blocking = blocking ? 0 : 1;
-  return ::ioctlsocket(socket, FIONBIO, &non_blocking) != 0 ? LastSocketError() : 0;
-}
+class WinsockConnectingSocket final : public ConnectingSocket {
+ public:
+  explicit WinsockConnectingSocket(UniqueSocket socket) : socket_(std::move(socket)) {}
 
-// Only writability is waited for: a refused or failed attempt shows in the exception set, which
-// is not asked, so it runs the whole wait and times out, unless it is cancelled. The wait is
-// made in steps, so that cancelled is asked at each.
-int WaitForConnection(SOCKET socket, const Timing& timing, const std::function<bool()>& cancelled) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + timing.connect_wait;
-  for (;;) {
-    if (cancelled()) {
-      return kLinkAborted;
-    }
-    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) {
-      return kLinkTimeout;
-    }
-    const milliseconds step = std::min(left, timing.cancel_check);
+  // Winsock takes these time-outs in milliseconds.
+  void SetTimeouts(milliseconds timeout) override {
+    const DWORD wait = static_cast<DWORD>(timeout.count());
+    const char* const value = reinterpret_cast<const char*>(&wait);
+    ::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, value, sizeof wait);
+    ::setsockopt(socket_.get(), SOL_SOCKET, SO_SNDTIMEO, value, sizeof wait);
+  }
+
+  int SetBlocking(bool blocking) override {
+    u_long non_blocking = blocking ? 0 : 1;
+    return ::ioctlsocket(socket_.get(), FIONBIO, &non_blocking) != 0 ? LastSocketError() : 0;
+  }
+
+  void StartConnect(const addrinfo& address) override {
+    (void)::connect(socket_.get(), address.ai_addr, static_cast<int>(address.ai_addrlen));
+  }
+
+  // Only writability is asked: a refused or failed attempt shows in the exception set, so it is
+  // never seen as failed and runs the whole wait.
+  Result<ConnectProgress> WaitWritable(milliseconds limit) override {
+    using Seen = Result<ConnectProgress>;
     fd_set writable;
     FD_ZERO(&writable);
-    FD_SET(socket, &writable);
-    timeval wait{.tv_sec = static_cast<long>(step.count() / 1000),
-                 .tv_usec = static_cast<long>(step.count() % 1000 * 1000)};
+    FD_SET(socket_.get(), &writable);
+    timeval wait{.tv_sec = static_cast<long>(limit.count() / 1000),
+                 .tv_usec = static_cast<long>(limit.count() % 1000 * 1000)};
     const int ready = ::select(0, nullptr, &writable, nullptr, &wait);
     if (ready == SOCKET_ERROR) {
-      return LastSocketError();
+      return Seen::Failure(LastSocketError());
     }
-    if (ready != 0) {
-      return FD_ISSET(socket, &writable) ? 0 : kLinkAborted;
+    if (ready == 0) {
+      return Seen::Success(ConnectProgress::kPending);
     }
+    return Seen::Success(FD_ISSET(socket_.get(), &writable) ? ConnectProgress::kConnected
+                                                            : ConnectProgress::kLost);
   }
-}
+
+  Result<std::unique_ptr<Transport>> MakeTransport() && override {
+    return NewTransport<TcpTransport>(std::move(socket_), OpenInterruptEvent());
+  }
+
+ private:
+  UniqueSocket socket_;
+};
 
 }  // namespace
 
-Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
-                                                    const std::string& port, const Timing& timing,
-                                                    const std::function<bool()>& cancelled) {
-  using Opened = Result<std::unique_ptr<Transport>>;
+Result<std::unique_ptr<ConnectingSocket>> OpenConnectingSocket() {
+  using Opened = Result<std::unique_ptr<ConnectingSocket>>;
   UniqueSocket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
   if (!socket) {
     return Opened::Failure(LastSocketError());
   }
-  // Winsock takes these time-outs in milliseconds.
-  const DWORD timeout = static_cast<DWORD>(timing.transport_timeout.count());
-  ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
-               sizeof timeout);
-  ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout),
-               sizeof timeout);
-
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (const int resolved = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
-      resolved != 0) {
-    return Opened::Failure(resolved);
-  }
-  if (const int cause = SetBlocking(socket.get(), false); cause != 0) {
-    ::freeaddrinfo(found);
-    return Opened::Failure(cause);
-  }
-  // Only the first address is tried; the wait below tells how the attempt went.
-  (void)::connect(socket.get(), found->ai_addr, static_cast<int>(found->ai_addrlen));
-  ::freeaddrinfo(found);
-
-  if (const int cause = WaitForConnection(socket.get(), timing, cancelled); cause != 0) {
-    return Opened::Failure(cause);
-  }
-  if (const int cause = SetBlocking(socket.get(), true); cause != 0) {
-    return Opened::Failure(cause);
-  }
-  Result<UniqueHandle> interrupt = OpenInterruptEvent();
-  if (!interrupt.ok()) {
-    return Opened::Failure(interrupt.cause);
-  }
-  return Opened::Success(
-      std::make_unique<TcpTransport>(std::move(socket), std::move(interrupt.value)));
+  return Opened::Success(std::make_unique<WinsockConnectingSocket>(std::move(socket)));
 }
 
 }  // namespace tickwell

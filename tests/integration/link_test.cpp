@@ -500,7 +500,9 @@ TEST(LinkOpenFailures, ACancelledOpenEndsAtOnceWhereverItWaits) {
     link.SetHost("127.0.0.1");
     link.SetPort(std::to_string(c.port));
     const auto started = std::chrono::steady_clock::now();
+    int asked = 0;
     const auto cancelled = [&] {
+      ++asked;
       return std::chrono::steady_clock::now() - started >= kCancelAfter;
     };
     EXPECT_EQ(link.OpenLink(cancelled), kLinkAborted);
@@ -508,6 +510,7 @@ TEST(LinkOpenFailures, ACancelledOpenEndsAtOnceWhereverItWaits) {
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_GE(took, kCancelAfter);
     EXPECT_LT(took, kCancelAfter + milliseconds(250));
+    EXPECT_LT(asked, 100);  // at each step of the wait, never in a spin
     EXPECT_EQ(link.state(), LinkState::kClosed);
   }
   EXPECT_TRUE(test::Eventually([&] { return OpenDescriptors() == descriptors; }));
