@@ -1,15 +1,12 @@
 #include "sim/log_writer.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
 #include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <utility>
+
+#include "platform/descriptor_copy.h"
 
 namespace tickwell::sim {
 namespace {
@@ -36,20 +33,8 @@ std::string EraseFooter(size_t lines) {
 
 }  // namespace
 
-namespace {
-
-int Duplicate(int fd) {
-#ifdef _WIN32
-  return ::_dup(fd);
-#else
-  return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-#endif
-}
-
-}  // namespace
-
 LogWriter::LogWriter(int fd)
-    : backlog_(std::make_shared<Backlog>(UniqueFd(Duplicate(fd)))),
+    : backlog_(std::make_shared<Backlog>(CopyDescriptor(fd))),
       thread_(&LogWriter::Drain, backlog_) {}
 
 LogWriter::~LogWriter() {

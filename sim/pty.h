@@ -15,11 +15,8 @@ struct Pty {
   std::string path{};
 };
 
-#ifdef _WIN32
-inline constexpr bool kHasPty = false;
-#else
-inline constexpr bool kHasPty = true;
-#endif
+// Whether the system has ptys for OpenPty to give.
+extern const bool kHasPty;
 
 // A pty whose slave side is raw: no echo, no line editing, no byte translation. The cause is an
 // errno; Windows has no pty to offer.

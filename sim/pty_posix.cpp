@@ -9,6 +9,8 @@
 
 namespace tickwell::sim {
 
+const bool kHasPty = true;
+
 Result<Pty> OpenPty() {
   UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!master || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) {

@@ -4,6 +4,8 @@
 
 namespace tickwell::sim {
 
+const bool kHasPty = false;
+
 // Windows has no pty; its serial ports are real devices or a driver's.
 Result<Pty> OpenPty() {
   return Result<Pty>::Failure(ENOSYS);

@@ -6,24 +6,12 @@
 #include <string>
 #include <vector>
 
+// NativeSocket, UniqueSocket and kNoSocket: what the system's calls take differs, a descriptor
+// or a SOCKET, so CMake puts sim/posix/ or sim/win32/ on the include path.
+#include "native_socket.h"
 #include "platform/result.h"
-#ifdef _WIN32
-#include "platform/unique_handle_win32.h"
-#else
-#include "platform/unique_fd.h"
-#endif
 
 namespace tickwell::sim {
-
-#ifdef _WIN32
-using NativeSocket = SOCKET;
-using UniqueSocket = tickwell::UniqueSocket;
-inline constexpr NativeSocket kNoSocket = INVALID_SOCKET;
-#else
-using NativeSocket = int;  // a socket or the pty's master
-using UniqueSocket = UniqueFd;
-inline constexpr NativeSocket kNoSocket = -1;
-#endif
 
 // The cause of the last failed socket call on this thread.
 int LastSocketError();

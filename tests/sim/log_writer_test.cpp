@@ -62,14 +62,16 @@ TEST_F(LogWriterTest, DroppedLinesAreCountedWhereTheyAreMissing) {
   constexpr int kLines = 20'000;  // far more than the pipe and the backlog hold
   std::string text;
   std::thread reader;
-  {
-    LogWriter writer(write_.get());
-    for (int i = 0; i < kLines; ++i) {
-      // Long and short lines in turn: no short one may slip in where a long one was dropped.
-      writer.Write(std::to_string(i) + (i % 2 == 0 ? std::string(100, '.') : ""));
-    }
-    reader = std::thread([&] { text = ReadToEnd(); });
+  auto writer = std::make_unique<LogWriter>(write_.get());
+  for (int i = 0; i < kLines; ++i) {
+    // Long and short lines in turn: no short one may slip in where a long one was dropped.
+    writer->Write(std::to_string(i) + (i % 2 == 0 ? std::string(100, '.') : ""));
   }
+  reader = std::thread([&] { text = ReadToEnd(); });
+  const auto start_of_end = std::chrono::steady_clock::now();
+  writer.reset();
+  // A reader that takes everything ends the writer as soon as the backlog is written.
+  EXPECT_LT(std::chrono::steady_clock::now() - start_of_end, kLogFinishWait);
   write_.Reset();
   reader.join();
 
