@@ -206,6 +206,8 @@ TEST(Connect, RefusedConnectionShowsTheLinksError) {
   h.ui().Type(kIdNode, "1");
   h.ui().Click(kIdConnect);
   ASSERT_TRUE(h.WaitBoxes(1));
+  // The worker shows the box; the controls come back after it, on the window's thread.
+  ASSERT_TRUE(h.Settled());
   EXPECT_EQ(h.ui().MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
   EXPECT_EQ(h.ui().State(kIdConnect).text, "接続");
   EXPECT_TRUE(h.ui().State(kIdNode).enabled);
