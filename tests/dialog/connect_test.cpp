@@ -25,6 +25,7 @@ TEST(Connect, InputErrorsAreRefusedWithTheirMessage) {
       {"", "10003", "1", "LAN接続の場合、接続先アドレスを設定してください。"},
       {" \t ", "10003", "1", "LAN接続の場合、接続先アドレスを設定してください。"},
       {"127.0.0.1", "", "1", "LAN接続の場合、接続先ポートを設定してください。"},
+      {"127.0.0.1", " \t ", "1", "LAN接続の場合、接続先ポートを設定してください。"},
       {"127.0.0.1", "10003", "", "宛先ノードが正しくありません。"},
       {"127.0.0.1", "10003", "  ", "宛先ノードが正しくありません。"},
       {"127.0.0.1", "10003", "255", "宛先ノードが正しくありません。"},
@@ -136,6 +137,9 @@ TEST(Connect, ModelsWithFiveThreeAndTwoOutputs) {
 
     ui.Click(kIdConnect);
     ASSERT_TRUE(h.WaitDisconnected());
+    for (const int id : {kIdNode, kIdLan, kIdUsb, kIdAddress, kIdPort}) {
+      EXPECT_TRUE(ui.State(id).enabled) << id;
+    }
     EXPECT_EQ(ui.State(kIdModelLabel).text, "");
     EXPECT_EQ(ui.State(kIdRunningLabel).text, "");
     for (int k = 0; k < 5; ++k) {
@@ -202,6 +206,8 @@ TEST(Connect, RefusedConnectionShowsTheLinksError) {
   h.ui().Type(kIdNode, "1");
   h.ui().Click(kIdConnect);
   ASSERT_TRUE(h.WaitBoxes(1));
+  // The worker shows the box; the controls come back after it, on the window's thread.
+  ASSERT_TRUE(h.Settled());
   EXPECT_EQ(h.ui().MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
   EXPECT_EQ(h.ui().State(kIdConnect).text, "接続");
   EXPECT_TRUE(h.ui().State(kIdNode).enabled);

@@ -71,9 +71,22 @@ TEST_F(SettingsTest, ReadAgainThenApplyWithTheExactFrames) {
   ui.Click(kOutputRows[1].check);
   ui.Type(kOutputRows[0].on_edit, " 7 ");
   ui.Type(kOutputRows[1].on_edit, "10");
+  // Every frame of the write leaves with the busy indicator in the version label's place.
+  std::mutex mutex;
+  std::vector<bool> busy_at_send;
+  h_->link().SetFrameTap([&](FrameDirection direction, std::string_view) {
+    if (direction == FrameDirection::kSent) {
+      const bool busy = ui.State(kIdBusy).visible && !ui.State(kIdVersion).visible;
+      std::lock_guard lock(mutex);
+      busy_at_send.push_back(busy);
+    }
+  });
   ui.Click(kIdApplySettings);
   EXPECT_EQ(ReceivedAfter(3), (std::vector<std::string>{"01OC# ", "01OT 07C8", "01OT!0AFF"}));
   ASSERT_TRUE(h_->WaitBoxes(1));
+  h_->link().SetFrameTap({});
+  EXPECT_EQ(busy_at_send, std::vector<bool>(3, true));
+  EXPECT_FALSE(ui.State(kIdBusy).visible);
   EXPECT_EQ(ui.MessageBoxes().back(), "設定を反映しました。");
   ASSERT_TRUE(h_->WaitSettingsButtons());
   EXPECT_EQ(sim.Channel(1, 0).on_time, 7);
@@ -127,6 +140,34 @@ TEST_F(SettingsTest, TimesOutsideOneTo255AreRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(ReceivedAfter(6)[1], "01OT FF0A");
   ASSERT_TRUE(h_->WaitBoxes(++boxes));
   EXPECT_EQ(ui.MessageBoxes().back(), "設定を反映しました。");
+}
+
+TEST_F(SettingsTest, RowsBeyondTheNodesOutputsAreNeitherCheckedNorSent) {
+  // Node 1 leaves its third row with a time of 0 and its fifth checked; node 2 has two outputs.
+  h_ = std::make_unique<DialogHarness>(std::vector<sim::NodeConfig>{
+      Node(1), {.address = 2, .model = 8, .extended = std::nullopt, .id = 3}});
+  auto& ui = h_->ui();
+  auto& sim = h_->sim();
+  sim.SetChannel(1, 2, {.enabled = 0, .on_time = 0, .off_time = 5});
+  sim.SetChannel(1, 4, {.enabled = 1, .on_time = 5, .off_time = 5});
+  sim.SetChannel(2, 0, {.enabled = 1, .on_time = 3, .off_time = 4});
+  sim.SetChannel(2, 1, {.enabled = 0, .on_time = 6, .off_time = 7});
+  h_->Start();
+  h_->ConnectLan("1");
+  ASSERT_TRUE(h_->WaitConnected());
+  ui.Click(kIdConnect);
+  ASSERT_TRUE(h_->WaitDisconnected());
+  h_->ConnectLan("2");
+  ASSERT_TRUE(h_->WaitConnected());
+  ASSERT_EQ(ui.State(kOutputRows[2].on_edit).text, "0");
+  ASSERT_TRUE(ui.State(kOutputRows[4].check).checked);
+  ASSERT_FALSE(ui.State(kOutputRows[4].check).visible);
+
+  sim.ClearReceived();
+  ui.Click(kIdApplySettings);
+  ASSERT_TRUE(h_->WaitBoxes(1));
+  EXPECT_EQ(ui.MessageBoxes().back(), "設定を反映しました。");
+  EXPECT_EQ(sim.Received(), (std::vector<std::string>{"02OC! ", "02OT 0304", "02OT!0607"}));
 }
 
 TEST_F(SettingsTest, FailedReadLeavesTheRowsAndTheLink) {

@@ -364,16 +364,19 @@ class Window(Widget):
         self.activate()
         self.desktop.type(text, delay_ms=delay_ms)
 
-    def enter(self, index, text):
+    def enter(self, index, text, shows=None):
         """Clicks into the index-th text entry, selects what it holds and
-        types text over it; returns once the entry shows text."""
+        types text over it; returns once the entry shows `shows`: text, unless
+        the entry is to refuse some of its characters."""
+        shows = text if shows is None else shows
+
         def entry():
             return self.find("text", index=index)
         entry().click()
         self.key("ctrl+a")
         self.type(text)
-        wait_until(lambda: entry().text == text,
-                   message="entry %d did not take %r" % (index, text))
+        wait_until(lambda: entry().text == shows,
+                   message="entry %d typed %r did not show %r" % (index, text, shows))
 
 
 class App:

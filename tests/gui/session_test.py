@@ -159,7 +159,8 @@ class TickwellSession(unittest.TestCase):
         # Enter does nothing, neither in an edit with every connection field valid nor on a
         # focused button; Space presses the button.
         window.enter(ADDRESS, "127.0.0.1")
-        window.enter(PORT, self.gateway.port)
+        # The port and time entries take digits only.
+        window.enter(PORT, "x" + self.gateway.port, shows=self.gateway.port)
         window.enter(NODE, "1")
         node, lan = window.find("text", index=NODE), window.find("radio button", "LAN接続")
         connect = self.button("接続")
@@ -191,10 +192,13 @@ class TickwellSession(unittest.TestCase):
         # 2 s it had.
         window.find("check box", "DO2 有効").click()
         wait_until(lambda: window.find("text", index=on_time(1)).enabled)
-        window.enter(on_time(1), "25")
+        window.enter(on_time(1), "2.5", shows="25")
         self.button("設定反映").click()
         box = self.app.window("tickwell")
         box.find("label", text="設定を反映しました。")
+        # A box with an icon is a typed GTK message, which AT-SPI names by its type
+        # ("Information", "Warning"...): this one has only its caption.
+        self.assertEqual(box.name, "tickwell")
         self.gateway.wait_received(["01OC'!", "01OT\\x200505", "01OT!1914"])
         box.key("Return")
         wait_until(lambda: not box.showing, message="the message box stayed")

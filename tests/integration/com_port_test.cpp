@@ -66,7 +66,8 @@ TEST_F(ComPortTest, ExchangesFramesAndCloses) {
 
 TEST_F(ComPortTest, SecondOpenIsRefused) {
   if (UnderWine()) {
-    GTEST_SKIP() << "Wine does not open COM ports exclusively; Windows refuses a second open";
+    GTEST_SKIP() << "Wine does not open COM ports exclusively; SerialOpenSharing holds the share "
+                    "mode the open asks for";
   }
   ASSERT_EQ(link_.OpenLink(), 0);
   GatewayLink second(test::FastTiming());

@@ -19,6 +19,7 @@ TEST(AddPortFromFriendlyName, PortDesignations) {
       {"Printer", nullptr},
       {"Port (COM3", nullptr},
       {"Two (COM3) and (COM4)", "\\\\.\\COM3"},
+      {"COM1 to USB (COM4)", "\\\\.\\COM4"},  // only in parentheses does COM name a port
       {"(COM5) first", "\\\\.\\COM5"},
       {"ゲートウェイ ＵＳＢ (COM8)", "\\\\.\\COM8"},
       {"Port (COM2147483647)", "\\\\.\\COM2147483647"},

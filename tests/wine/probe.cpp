@@ -8,9 +8,10 @@
 //                                                   sends it to every window titled "Tickwell"
 //   tickwell-probe windows                          every dialog window titled "Tickwell", then
 //                                                   its controls, one line each:
-//     KIND ID CLASS ENABLED VISIBLE CHECKED X,Y,WIDTH,HEIGHT TEXT (tab-separated; KIND is
-//     window or control, the rectangle is on the screen, a combo box's TEXT is its items, each
-//     followed by "|", then the selected index)
+//     KIND ID CLASS ENABLED VISIBLE CHECKED ICON X,Y,WIDTH,HEIGHT TEXT (tab-separated; KIND
+//     is window or control, ICON is 1 for a static control that holds an icon, the rectangle is
+//     on the screen, a combo box's TEXT is its items, each followed by "|", then the selected
+//     index)
 #include <windows.h>
 // The device set-up interface and the device-change events build on <windows.h>; the class
 // GUIDs are defined here, not only declared.
@@ -165,6 +166,10 @@ void PrintWindow(HWND window, const char* kind, int id) {
   if (std::wcscmp(window_class, L"Button") == 0) {
     ::SendMessageTimeoutW(window, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kReplyLimitMs, &checked);
   }
+  DWORD_PTR icon = 0;
+  if (std::wcscmp(window_class, L"Static") == 0) {
+    ::SendMessageTimeoutW(window, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kReplyLimitMs, &icon);
+  }
   std::wstring text = Text(window);
   if (std::wcscmp(window_class, L"ComboBox") == 0) {
     // The items, then the selected index.
@@ -184,10 +189,10 @@ void PrintWindow(HWND window, const char* kind, int id) {
     text += std::to_wstring(static_cast<int>(selected));
   }
   const std::string utf8 = tickwell::Utf8FromWide(text);
-  std::printf("%s\t%d\t%ls\t%d\t%d\t%d\t%ld,%ld,%ld,%ld\t%s\n", kind, id, window_class,
+  std::printf("%s\t%d\t%ls\t%d\t%d\t%d\t%d\t%ld,%ld,%ld,%ld\t%s\n", kind, id, window_class,
               ::IsWindowEnabled(window) ? 1 : 0, ::IsWindowVisible(window) ? 1 : 0,
-              static_cast<int>(checked), rect.left, rect.top, rect.right - rect.left,
-              rect.bottom - rect.top, utf8.c_str());
+              static_cast<int>(checked), icon != 0 ? 1 : 0, rect.left, rect.top,
+              rect.right - rect.left, rect.bottom - rect.top, utf8.c_str());
 }
 
 int Windows() {

@@ -48,11 +48,11 @@ class Control:
     def __init__(self, line):
         fields = line.split("\t")
         self.kind, self.id, self.window_class = fields[0], int(fields[1]), fields[2]
-        self.enabled, self.visible, self.checked = (f == "1" for f in fields[3:6])
-        x, y, width, height = map(int, fields[6].split(","))
+        self.enabled, self.visible, self.checked, self.icon = (f == "1" for f in fields[3:7])
+        x, y, width, height = map(int, fields[7].split(","))
         self.center = (x + width // 2, y + height // 2)
         self.rect = (x, y, width, height)
-        self.text = fields[7] if len(fields) > 7 else ""
+        self.text = fields[8] if len(fields) > 8 else ""
 
     def __repr__(self):
         return "<%s %d %r%s%s>" % (self.window_class, self.id, self.text,
@@ -83,6 +83,12 @@ class Screen:
         """The texts of the message boxes shown: their static text 65535."""
         return [controls[65535].text for window, controls in self.windows
                 if window.visible and 65535 in controls]
+
+    def box_icons(self):
+        """The icons the message boxes show: their visible controls that hold one."""
+        return [control for window, controls in self.windows
+                if window.visible and 65535 in controls
+                for control in controls.values() if control.visible and control.icon]
 
 
 class TickwellExe(unittest.TestCase):
@@ -191,9 +197,11 @@ class TickwellExe(unittest.TestCase):
         self.wait_text(id, text)
 
     def dismiss_box(self, text):
-        """Waits for the message box with the text and closes it with Enter."""
+        """Waits for the message box with the text, which shows no icon, and closes it with
+        Enter."""
         wait_until(lambda: self.screen().boxes() == [text],
                    message="no box %r; shown: %r" % (text, self.screen().boxes()))
+        self.assertEqual(self.screen().box_icons(), [], "the box %r" % text)
         self.desktop.key("Return")
         wait_until(lambda: not self.screen().boxes(), message="the box stayed")
 
