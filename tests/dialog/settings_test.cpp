@@ -250,13 +250,25 @@ TEST_F(SettingsTest, FailedStartStopEndsTheBusyDisplay) {
   ui.Click(kIdStartStop);
   ASSERT_TRUE(h_->WaitBoxes(1));
   EXPECT_EQ(ui.MessageBoxes().front(), "通信エラー : 20003(タイムアウト)");
-  const auto log = ui.Log();
-  const auto box = std::find_if(log.begin(), log.end(),
-                                [](const std::string& entry) { return entry.starts_with("box "); });
-  ASSERT_GE(box - log.begin(), 2);
-  EXPECT_EQ(std::vector<std::string>(box - 2, box),
-            (std::vector<std::string>{"show 1051 0", "show 1070 1"}));
+  EXPECT_EQ(test::TwoBeforeBox(ui.Log()), test::kBusyEnds);
   EXPECT_EQ(ui.State(kIdRunningLabel).text, "Non-active");
+}
+
+TEST_F(SettingsTest, AFailedSendEndsTheBusyDisplayBeforeItsMessage) {
+  Connect(8);
+  auto& ui = h_->ui();
+  h_->link().CloseLink();  // every frame from now on fails to send
+  size_t boxes = 0;
+  for (const int button : {kIdReceiveSettings, kIdApplySettings, kIdStartStop}) {
+    SCOPED_TRACE(button);
+    ASSERT_TRUE(h_->Settled());
+    const size_t from = ui.Log().size();
+    ui.Click(button);
+    ASSERT_TRUE(h_->WaitBoxes(++boxes));
+    EXPECT_EQ(ui.MessageBoxes().back(), "通信エラー : 20001(多重接続)");
+    EXPECT_EQ(test::TwoBeforeBox(ui.Log(), from), test::kBusyEnds);
+  }
+  EXPECT_TRUE(h_->sim().Received().empty());
 }
 
 }  // namespace
