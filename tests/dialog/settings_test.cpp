@@ -71,11 +71,13 @@ TEST_F(SettingsTest, ReadAgainThenApplyWithTheExactFrames) {
   ui.Click(kOutputRows[1].check);
   ui.Type(kOutputRows[0].on_edit, " 7 ");
   ui.Type(kOutputRows[1].on_edit, "10");
+  ui.Click(kOutputRows[0].check);  // unchecked: disabled at the node, its times sent all the same
   ui.Click(kIdApplySettings);
-  EXPECT_EQ(ReceivedAfter(3), (std::vector<std::string>{"01OC# ", "01OT 07C8", "01OT!0AFF"}));
+  EXPECT_EQ(ReceivedAfter(3), (std::vector<std::string>{"01OC\" ", "01OT 07C8", "01OT!0AFF"}));
   ASSERT_TRUE(h_->WaitBoxes(1));
   EXPECT_EQ(ui.MessageBoxes().back(), "設定を反映しました。");
   ASSERT_TRUE(h_->WaitSettingsButtons());
+  EXPECT_EQ(sim.Channel(1, 0).enabled, 0);
   EXPECT_EQ(sim.Channel(1, 0).on_time, 7);
   EXPECT_EQ(sim.Channel(1, 1).enabled, 1);
   EXPECT_EQ(sim.Channel(1, 1).on_time, 10);
