@@ -16,7 +16,7 @@
 #include "bench/fleet_bench.h"
 #include "bench/flood_server.h"
 #include "protocol/commands.h"
-#include "protocol/model_tables.h"
+#include "protocol/node_workflow.h"
 #include "protocol/session.h"
 #include "sim/simulator.h"
 
@@ -48,7 +48,7 @@ double ProcessCpuSeconds() {
 struct Bench {
   sim::Simulator sim;
   GatewayLink link;
-  Session session{link, [] {}};
+  Session session{link};
 
   explicit Bench(sim::SimulatorOptions options) : sim(std::move(options)) {}
 
@@ -58,21 +58,6 @@ struct Bench {
     }
     session.SelectNode(1);
     return true;
-  }
-
-  // Model, running state, enable bits and every output's times, as a connect does.
-  bool IdentifyAndRead() {
-    if (session.SendCommand(command::AskModel()) != 0) {
-      return false;
-    }
-    NodeMirror& mirror = session.mirror();
-    mirror.output_count = OutputCountForModel(session.identity().model_code);
-    bool ok = session.SendCommand(command::AskRunning()) == 0 &&
-              session.SendCommand(command::AskEnableBits()) == 0;
-    for (int channel = 0; ok && channel < mirror.output_count; ++channel) {
-      ok = session.SendCommand(command::AskTimes(channel)) == 0;
-    }
-    return ok;
   }
 };
 
@@ -153,7 +138,7 @@ int Run(int exchanges, int sequences, size_t flood_megabytes, int fleet_nodes) {
   std::vector<double> sequence_ms;
   for (int i = 0; i < sequences; ++i) {
     const auto start = Clock::now();
-    if (!bench.Open() || !bench.IdentifyAndRead()) {
+    if (!bench.Open() || !workflow::Connect(bench.session).connected()) {
       std::fprintf(stderr, "connect sequence %d failed\n", i);
       return 1;
     }

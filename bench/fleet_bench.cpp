@@ -60,14 +60,14 @@ double CliRead(std::vector<Endpoint> gateways, int nodes) {
 // The dialog's connect for each node in turn: open, identify, read, close.
 double OneAtATime(const sim::Simulator& gateway, int nodes) {
   GatewayLink link;
-  Session session(link, [] {});
+  Session session(link);
   const auto start = Clock::now();
   for (int node = 1; node <= nodes; ++node) {
     if (session.Open(Address(gateway)) != 0) {
       return -1.0;
     }
     session.SelectNode(node);
-    const bool fine = workflow::Identify(session) == 0 && workflow::ReadSettings(session) == 0;
+    const bool fine = workflow::Connect(session).connected();
     session.Close();
     if (!fine) {
       return -1.0;

@@ -371,7 +371,7 @@ class SoakPhase {
   GatewayLink link_;
   CountingTarget counting_;
   NodeMirror& mirror_ = counting_.mirror;
-  tickwell::Exchange exchange_{link_, [] {}};
+  tickwell::Exchange exchange_{link_};
 };
 
 void PrintPhase(const PhaseReport& report) {

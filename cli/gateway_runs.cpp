@@ -26,7 +26,7 @@ class GatewayRun {
         stop_(stop),
         trace_(console, name_),
         link_(LinkTiming(options)),
-        session_(link_, [] {}),
+        session_(link_),
         stoppable_(stop, session_) {
     if (options_.verbose) {
       link_.SetFrameTap([this](FrameDirection direction, std::string_view frame) {

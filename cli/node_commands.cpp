@@ -1,6 +1,7 @@
 #include "cli/node_commands.h"
 
 #include <cstddef>
+#include <optional>
 
 #include "protocol/model_tables.h"
 #include "protocol/node_workflow.h"
@@ -32,19 +33,18 @@ NodeSettings Settings(NodeMirror& mirror) {
   return settings;
 }
 
-// Identify and read, as the dialog's connect does; false with the report's error set.
+// The dialog's connect; false with the report's error set.
 bool Connect(Session& session, NodeReport& report) {
-  if (const int cause = workflow::Identify(session); cause != 0) {
-    Fail(report, cause);
-    return false;
+  const workflow::ConnectEnd end = workflow::Connect(session);
+  if (end.step != workflow::ConnectStep::kIdentify) {
+    report.facts = Facts(session);
   }
-  report.facts = Facts(session);
-  if (report.facts->outputs == 0) {
+  if (end.step == workflow::ConnectStep::kNoOutputs) {
     report.error = workflow::kNoOutputsText;
     return false;
   }
-  if (const int cause = workflow::ReadSettings(session); cause != 0) {
-    Fail(report, cause);
+  if (end.cause != 0) {
+    Fail(report, end.cause);
     return false;
   }
   report.settings = Settings(session.mirror());
@@ -60,17 +60,18 @@ bool Overlay(const SettingsChange& change, NodeMirror& mirror, NodeReport& repor
       return false;
     }
   }
-  for (int k = 0; k < mirror.output_count; ++k) {
-    ChannelSettings& channel = mirror.channels[k];
-    if (change[k]) {
-      channel.enabled = change[k]->enabled ? 1 : 0;
-      channel.on_time = change[k]->on_time;
-      channel.off_time = change[k]->off_time;
-    }
-    if (!workflow::TimeInRange(channel.on_time) || !workflow::TimeInRange(channel.off_time)) {
-      report.error = SettingWord(k, Settings(mirror).outputs[k]) + ": " + workflow::kTimeRangeText;
-      return false;
-    }
+  const std::optional<int> refused =
+      workflow::StoreSettings(mirror, [&change](int k, ChannelSettings& channel) {
+        if (change[k]) {
+          channel.enabled = change[k]->enabled ? 1 : 0;
+          channel.on_time = change[k]->on_time;
+          channel.off_time = change[k]->off_time;
+        }
+      });
+  if (refused) {
+    report.error =
+        SettingWord(*refused, Settings(mirror).outputs[*refused]) + ": " + workflow::kTimeRangeText;
+    return false;
   }
   return true;
 }

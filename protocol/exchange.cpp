@@ -19,9 +19,6 @@ WaitCheck CheckWait(bool aborted, int pending, bool budget_spent) {
   return budget_spent ? WaitCheck::kTimedOut : WaitCheck::kWaiting;
 }
 
-Exchange::Exchange(GatewayLink& link, std::function<void()> end_busy)
-    : link_(link), end_busy_(std::move(end_busy)) {}
-
 void Exchange::Abort() {
   abort_.store(1);
   link_.wakeups().Raise();
@@ -53,12 +50,11 @@ int Exchange::SendCommand(std::string_view command) {
   if (shutdown_.load()) {
     return kLinkAborted;
   }
-  if (const int cause = link_.SendFrame(text, command::ReplyAwaited(command)); cause != 0) {
-    send_lock.unlock();
-    end_busy_();
-    return cause;
-  }
+  const int sent = link_.SendFrame(text, command::ReplyAwaited(command));
   send_lock.unlock();
+  if (sent != 0) {
+    return sent;
+  }
   const auto deadline = EventCount::Clock::now() + budget;
   // The first check comes straight after the send.
   for (;;) {

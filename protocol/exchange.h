@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <mutex>
 #include <string_view>
 
@@ -22,8 +21,7 @@ WaitCheck CheckWait(bool aborted, int pending, bool budget_spent);
 // and by every abort, and check again then.
 class Exchange {
  public:
-  // end_busy runs when a send fails, whether or not the caller showed its busy indicator.
-  Exchange(GatewayLink& link, std::function<void()> end_busy);
+  explicit Exchange(GatewayLink& link) : link_(link) {}
 
   // command is the text without the end byte. Returns 0 when its reply came, kLinkAborted on an
   // abort, kLinkTimeout when the budget ran out (waiting for the turn, nothing is sent then; or
@@ -40,7 +38,6 @@ class Exchange {
 
  private:
   GatewayLink& link_;
-  std::function<void()> end_busy_;
   std::atomic<int> abort_{0};
   std::atomic<bool> shutdown_{false};
   std::mutex send_mutex_;  // a shutdown against a send that has passed its check

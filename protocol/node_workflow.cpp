@@ -9,6 +9,18 @@ bool TimeInRange(int64_t time) {
   return time >= kMinTime && time <= kMaxTime;
 }
 
+std::optional<int> StoreSettings(NodeMirror& mirror,
+                                 const std::function<void(int, ChannelSettings&)>& store) {
+  for (int k = 0; k < mirror.output_count; ++k) {
+    ChannelSettings& channel = mirror.channels[k];
+    store(k, channel);
+    if (!TimeInRange(channel.on_time) || !TimeInRange(channel.off_time)) {
+      return k;
+    }
+  }
+  return std::nullopt;
+}
+
 int EnableMask(const NodeMirror& mirror) {
   int bits = 0;
   for (int k = 0; k < mirror.output_count; ++k) {
@@ -52,6 +64,22 @@ int WriteSettings(Session& session, WriteProgress* progress) {
     done.times += cause == 0 ? 1 : 0;
   }
   return cause;
+}
+
+ConnectEnd Connect(Session& session, const ConnectSteps& steps) {
+  if (const int cause = Identify(session); cause != 0) {
+    return {.step = ConnectStep::kIdentify, .cause = cause};
+  }
+  if (steps.identified) {
+    steps.identified();
+  }
+  if (session.mirror().output_count == 0) {
+    return {.step = ConnectStep::kNoOutputs, .cause = 0};
+  }
+  if (steps.reading) {
+    steps.reading();
+  }
+  return {.step = ConnectStep::kRead, .cause = ReadSettings(session)};
 }
 
 int SetRunning(Session& session, bool start) {

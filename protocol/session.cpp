@@ -2,8 +2,7 @@
 
 namespace tickwell {
 
-Session::Session(GatewayLink& link, std::function<void()> end_busy)
-    : link_(link), exchange_(link, std::move(end_busy)) {}
+Session::Session(GatewayLink& link) : link_(link), exchange_(link) {}
 
 Session::~Session() {
   link_.ClearHandler();

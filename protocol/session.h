@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,8 +29,7 @@ using Endpoint = std::variant<LanEndpoint, SerialEndpoint>;
 // every reply into them.
 class Session {
  public:
-  // end_busy runs when a send fails (see Exchange).
-  Session(GatewayLink& link, std::function<void()> end_busy);
+  explicit Session(GatewayLink& link);
   // Takes the handler back from the link; the link itself stays as it is.
   ~Session();
   Session(const Session&) = delete;

@@ -16,12 +16,20 @@ constexpr int kPortLimit = 5;
 constexpr int kNodeLimit = 3;
 constexpr int kTimeLimit = 3;
 
+// What a failed exchange of a connect or a read shows: nothing after an abort.
+std::string FailureText(int cause) {
+  return cause == kLinkAborted ? "" : FormatLinkError(cause);
+}
+
+// Neither an abort nor a time-out: only a failed send ends an exchange so.
+bool SendFailed(int cause) {
+  return cause != 0 && cause != kLinkAborted && cause != kLinkTimeout;
+}
+
 }  // namespace
 
 CTickwellDlg::CTickwellDlg(kit::Backend& backend, GatewayLink& link, DeviceSource& devices)
-    : kit::Dialog(backend, MainDialogTemplate()),
-      devices_(devices),
-      session_(link, [this] { Run([this] { HideBusy(); }); }) {}
+    : kit::Dialog(backend, MainDialogTemplate()), devices_(devices), session_(link) {}
 
 CTickwellDlg::~CTickwellDlg() {
   JoinWorkers();
@@ -290,41 +298,56 @@ void CTickwellDlg::EndConnecting() {
 }
 
 bool CTickwellDlg::IdentifyNode() {
-  if (const int cause = workflow::Identify(session_); cause != 0) {
-    session_.Close();
-    if (cause != kLinkAborted) {
-      MessageBox(FormatLinkError(cause));
-    }
-    return false;
-  }
-  const NodeIdentity& identity = session_.identity();
-  const std::string label = ModelDisplayName(identity.model_code, identity.extended_model_code) +
-                            "     ID : " + std::to_string(identity.node_id);
-  Run([this, label] { model_label_.SetWindowText(label); });
-  if (session_.mirror().output_count == 0) {
-    session_.Close();
-    MessageBox(workflow::kNoOutputsText);
-    return false;
-  }
+  const workflow::ConnectSteps steps{
+      .identified =
+          [this] {
+            const NodeIdentity& identity = session_.identity();
+            const std::string label =
+                ModelDisplayName(identity.model_code, identity.extended_model_code) +
+                "     ID : " + std::to_string(identity.node_id);
+            Run([this, label] { model_label_.SetWindowText(label); });
+          },
+      .reading = [this] { Run([this] { ShowBusy(); }); },
+  };
+  const workflow::ConnectEnd end = workflow::Connect(session_, steps);
   std::string error_text;
-  if (!ReadSettings(error_text)) {
-    session_.Close();
-    if (!error_text.empty()) {
-      MessageBox(error_text);
-    }
-    return false;
+  switch (end.step) {
+    case workflow::ConnectStep::kIdentify:
+      // A failed send ends the busy display before its message; after a wait the worker does.
+      if (SendFailed(end.cause)) {
+        Run([this] { HideBusy(); });
+      }
+      error_text = FailureText(end.cause);
+      break;
+    case workflow::ConnectStep::kNoOutputs:
+      error_text = workflow::kNoOutputsText;
+      break;
+    case workflow::ConnectStep::kRead:
+      if (EndReadSettings(end.cause, error_text)) {
+        return true;
+      }
+      break;
   }
-  return true;
+  // The link is closed before any message is shown.
+  session_.Close();
+  if (!error_text.empty()) {
+    MessageBox(error_text);
+  }
+  return false;
 }
 
 bool CTickwellDlg::ReadSettings(std::string& error_text) {
   Run([this] { ShowBusy(); });
-  const int outputs = session_.mirror().output_count;
-  if (const int cause = workflow::ReadSettings(session_); cause != 0) {
+  return EndReadSettings(workflow::ReadSettings(session_), error_text);
+}
+
+bool CTickwellDlg::EndReadSettings(int cause, std::string& error_text) {
+  if (cause != 0) {
     Run([this] { HideBusy(); });
-    error_text = cause == kLinkAborted ? "" : FormatLinkError(cause);
+    error_text = FailureText(cause);
     return false;
   }
+  const int outputs = session_.mirror().output_count;
   Run([this, outputs] {
     HideBusy();
     for (int k = 0; k < outputs; ++k) {
@@ -396,21 +419,19 @@ std::optional<CTickwellDlg::RowValues> CTickwellDlg::ReadRows() {
 }
 
 void CTickwellDlg::ApplySettings() {
-  const int outputs = session_.mirror().output_count;
   // Every row is read in one step, so that typing meanwhile changes nothing that is sent.
   const std::optional<RowValues> rows = ReadRows();
   if (!rows) {
     return;
   }
-  for (int k = 0; k < outputs; ++k) {
-    ChannelSettings& settings = session_.mirror().channels[k];
+  const auto store = [&rows](int k, ChannelSettings& settings) {
     settings.enabled = (*rows)[k].checked ? 1 : 0;
     settings.on_time = static_cast<int>((*rows)[k].on_time);
     settings.off_time = static_cast<int>((*rows)[k].off_time);
-    if (!workflow::TimeInRange(settings.on_time) || !workflow::TimeInRange(settings.off_time)) {
-      MessageBox(workflow::kTimeRangeText);
-      return;
-    }
+  };
+  if (workflow::StoreSettings(session_.mirror(), store).has_value()) {
+    MessageBox(workflow::kTimeRangeText);
+    return;
   }
   Run([this] { ShowBusy(); });
   const int cause = workflow::WriteSettings(session_);

@@ -66,6 +66,8 @@ class CTickwellDlg : public kit::Dialog {
   bool IdentifyNode();
   // On failure error_text is the message to show, empty after an abort.
   bool ReadSettings(std::string& error_text);
+  // The end of a read whose exchanges ended with cause: the rows filled, or error_text set.
+  bool EndReadSettings(int cause, std::string& error_text);
 
   void OnReceiveSettings();
   void OnApplySettings();

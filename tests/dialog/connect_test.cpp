@@ -299,17 +299,49 @@ TEST(Connect, AbortWhileTheModelOrASettingsReadWaits) {
 TEST(Connect, ExchangeThatTimesOutClosesTheLinkBeforeItsMessage) {
   DialogHarness h;
   h.Start();
-  // Nothing answered: "MD" times out. One: "OJ". Three: the first output's times.
+  // Nothing answered: "MD" times out. One: "OJ". Three: the first output's times. The busy
+  // display stays up behind the message of the model's wait; a read's ends before its message.
+  const std::vector<std::string> still_busy = {"show 1051 1", "marquee 1051 1 2"};
+  const struct {
+    int answered;
+    const std::vector<std::string>& before_box;
+  } cases[] = {{0, still_busy}, {1, test::kBusyEnds}, {3, test::kBusyEnds}};
   size_t boxes = 0;
-  for (const int answered : {0, 1, 3}) {
-    SCOPED_TRACE(answered);
-    h.sim().SetAnswerLimit(1, answered);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answered);
+    h.sim().SetAnswerLimit(1, c.answered);
+    const size_t from = h.ui().Log().size();
     h.ConnectLan();
     ASSERT_TRUE(h.WaitBoxes(++boxes));
     EXPECT_EQ(h.ui().MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
     EXPECT_EQ(h.StateAtLastBox(), LinkState::kClosed);
+    EXPECT_EQ(test::TwoBeforeBox(h.ui().Log(), from), c.before_box);
     ASSERT_TRUE(h.WaitDisconnected());
   }
+}
+
+TEST(Connect, AFailedSendOfTheModelEndsTheBusyDisplayBeforeItsMessage) {
+  DialogHarness h;
+  h.Start();
+  auto& ui = h.ui();
+  ui.Type(kIdAddress, "127.0.0.1");
+  ui.Type(kIdPort, std::to_string(h.sim().port()));
+  ui.Type(kIdNode, "1");
+  // The click and the hold are queued together, so the hold comes before the connect worker's
+  // first step on this thread, which waits for it: the open has succeeded, and the link is
+  // closed before "MD" is sent.
+  ui.Post([&] {
+    ui.Click(kIdConnect);
+    ui.Post([&] {
+      EXPECT_TRUE(Eventually([&] { return h.link().state() == LinkState::kRunning; }));
+      h.link().CloseLink();
+    });
+  });
+  ASSERT_TRUE(h.WaitBoxes(1));
+  EXPECT_EQ(ui.MessageBoxes().back(), "通信エラー : 20001(多重接続)");
+  EXPECT_EQ(test::TwoBeforeBox(ui.Log()), test::kBusyEnds);
+  ASSERT_TRUE(h.WaitDisconnected());
+  EXPECT_TRUE(h.sim().Received().empty());
 }
 
 TEST(Connect, NodeThatNeverAnswersTakesTheFullTenSeconds) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/gateway_link.h"
 #include "sim/simulator.h"
@@ -25,6 +27,19 @@ inline const std::string kEnd(1, static_cast<char>(0xC8));
 inline bool InSequence(const std::vector<std::string>& log,
                        const std::vector<std::string>& entries) {
   return std::search(log.begin(), log.end(), entries.begin(), entries.end()) != log.end();
+}
+
+// The busy display's end, as the log shows it.
+inline const std::vector<std::string> kBusyEnds = {"show 1051 0", "show 1070 1"};
+
+// The two entries before the log's first message box from entry from on.
+inline std::vector<std::string> TwoBeforeBox(const std::vector<std::string>& log, size_t from = 0) {
+  const auto box = std::find_if(log.begin() + static_cast<std::ptrdiff_t>(from), log.end(),
+                                [](const std::string& entry) { return entry.starts_with("box "); });
+  if (box - log.begin() < 2) {
+    return {};
+  }
+  return {box - 2, box};
 }
 
 // The whole dialog on the memory backend, its own UI thread, the process link and a simulated

@@ -71,6 +71,7 @@ TEST_F(SettingsTest, ReadAgainThenApplyWithTheExactFrames) {
   ui.Click(kOutputRows[1].check);
   ui.Type(kOutputRows[0].on_edit, " 7 ");
   ui.Type(kOutputRows[1].on_edit, "10");
+  ui.Click(kOutputRows[0].check);  // unchecked: disabled at the node, its times sent all the same
   // Every frame of the write leaves with the busy indicator in the version label's place.
   std::mutex mutex;
   std::vector<bool> busy_at_send;
@@ -82,13 +83,14 @@ TEST_F(SettingsTest, ReadAgainThenApplyWithTheExactFrames) {
     }
   });
   ui.Click(kIdApplySettings);
-  EXPECT_EQ(ReceivedAfter(3), (std::vector<std::string>{"01OC# ", "01OT 07C8", "01OT!0AFF"}));
+  EXPECT_EQ(ReceivedAfter(3), (std::vector<std::string>{"01OC\" ", "01OT 07C8", "01OT!0AFF"}));
   ASSERT_TRUE(h_->WaitBoxes(1));
   h_->link().SetFrameTap({});
   EXPECT_EQ(busy_at_send, std::vector<bool>(3, true));
   EXPECT_FALSE(ui.State(kIdBusy).visible);
   EXPECT_EQ(ui.MessageBoxes().back(), "設定を反映しました。");
   ASSERT_TRUE(h_->WaitSettingsButtons());
+  EXPECT_EQ(sim.Channel(1, 0).enabled, 0);
   EXPECT_EQ(sim.Channel(1, 0).on_time, 7);
   EXPECT_EQ(sim.Channel(1, 1).enabled, 1);
   EXPECT_EQ(sim.Channel(1, 1).on_time, 10);
@@ -291,13 +293,25 @@ TEST_F(SettingsTest, FailedStartStopEndsTheBusyDisplay) {
   ui.Click(kIdStartStop);
   ASSERT_TRUE(h_->WaitBoxes(1));
   EXPECT_EQ(ui.MessageBoxes().front(), "通信エラー : 20003(タイムアウト)");
-  const auto log = ui.Log();
-  const auto box = std::find_if(log.begin(), log.end(),
-                                [](const std::string& entry) { return entry.starts_with("box "); });
-  ASSERT_GE(box - log.begin(), 2);
-  EXPECT_EQ(std::vector<std::string>(box - 2, box),
-            (std::vector<std::string>{"show 1051 0", "show 1070 1"}));
+  EXPECT_EQ(test::TwoBeforeBox(ui.Log()), test::kBusyEnds);
   EXPECT_EQ(ui.State(kIdRunningLabel).text, "Non-active");
+}
+
+TEST_F(SettingsTest, AFailedSendEndsTheBusyDisplayBeforeItsMessage) {
+  Connect(8);
+  auto& ui = h_->ui();
+  h_->link().CloseLink();  // every frame from now on fails to send
+  size_t boxes = 0;
+  for (const int button : {kIdReceiveSettings, kIdApplySettings, kIdStartStop}) {
+    SCOPED_TRACE(button);
+    ASSERT_TRUE(h_->Settled());
+    const size_t from = ui.Log().size();
+    ui.Click(button);
+    ASSERT_TRUE(h_->WaitBoxes(++boxes));
+    EXPECT_EQ(ui.MessageBoxes().back(), "通信エラー : 20001(多重接続)");
+    EXPECT_EQ(test::TwoBeforeBox(ui.Log(), from), test::kBusyEnds);
+  }
+  EXPECT_TRUE(h_->sim().Received().empty());
 }
 
 }  // namespace

@@ -57,8 +57,7 @@ class ExchangeTest : public ::testing::Test {
 
   sim::Simulator sim_{Options()};
   GatewayLink link_;
-  std::atomic<int> busy_ends_{0};
-  Session exchange_{link_, [this] { ++busy_ends_; }};
+  Session exchange_{link_};
   NodeMirror& mirror_ = exchange_.mirror();
 };
 
@@ -82,7 +81,6 @@ TEST_F(ExchangeTest, EveryCommandOnTheWire) {
     ASSERT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
     EXPECT_EQ(sim_.Received(), std::vector<std::string>{c.wire});
   }
-  EXPECT_EQ(busy_ends_, 0);
 }
 
 TEST_F(ExchangeTest, RepliesLandInTheIdentityAndTheMirror) {
@@ -123,7 +121,6 @@ TEST_F(ExchangeTest, NodeThatNeverAnswersTimesOut) {
   sim_.SetSilent(5, true);
   EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkTimeout);
   EXPECT_EQ(link_.pending(), 0);
-  EXPECT_EQ(busy_ends_, 0);  // the caller ends its busy display itself
 }
 
 TEST_F(ExchangeTest, ReplyAfterTheTimeOutDoesNotEndTheNextWait) {
@@ -246,7 +243,7 @@ TEST_F(ExchangeTest, AWaitForTheTurnEndsWithItsBudgetOrAShutdown) {
   EXPECT_EQ(first, kLinkAborted);
   EXPECT_EQ(sim_.Received(), std::vector<std::string>{"05MD"});
   // A session that was shut down holds no turn: another on the same link is served.
-  Session next(link_, [] {});
+  Session next(link_);
   next.SelectNode(5);
   sim_.SetSilent(5, false);
   EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkAborted);
@@ -273,7 +270,6 @@ TEST_F(ExchangeTest, AbortEndsTheWaitOnce) {
   EXPECT_GE(took, milliseconds(50));
   EXPECT_LT(took, test::FastTiming().exchange_budget / 2);
   EXPECT_EQ(link_.pending(), 1);  // the abort leaves the unanswered command counted
-  EXPECT_EQ(busy_ends_, 0);
 }
 
 // The production budget: a wait that is not woken lasts 10 s.
@@ -321,10 +317,9 @@ TEST_F(ExchangeTest, ShutdownEndsTheWaitAndSendsNothingMore) {
   EXPECT_TRUE(sim_.Received().empty());
 }
 
-TEST_F(ExchangeTest, FailedSendEndsTheBusyDisplayAndReturnsItsCause) {
+TEST_F(ExchangeTest, FailedSendReturnsItsCause) {
   link_.CloseLink();
   EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkNotRunning);
-  EXPECT_EQ(busy_ends_, 1);
   EXPECT_EQ(link_.pending(), 1);
   // The next exchange owes nothing to the failed one: its own reply answers it.
   ASSERT_EQ(link_.OpenLink(), 0);
