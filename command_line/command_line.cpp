@@ -26,6 +26,11 @@ bool ParseArguments(CLI::App& app, const std::vector<std::string>& args,
   return true;
 }
 
+CLI::Option* AddCount(CLI::App& app, const std::string& name, int& count, const std::string& help,
+                      int low, int high) {
+  return app.add_option(name, count, help)->type_name("N")->check(CLI::Range(low, high));
+}
+
 void RefuseUsage(CommandLineOutcome& outcome, std::string what) {
   outcome = {.run = false, .exit_status = kExitUsage, .text = std::move(what)};
 }

@@ -9,7 +9,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace tickwell {
 
@@ -32,6 +33,10 @@ struct CommandLine : CommandLineOutcome {
 // program is not to run: outcome then holds the help or version text, or CLI11's usage error.
 bool ParseArguments(CLI::App& app, const std::vector<std::string>& args,
                     CommandLineOutcome& outcome);
+
+// An option "NAME N" that sets count to an integer from low to high.
+CLI::Option* AddCount(CLI::App& app, const std::string& name, int& count, const std::string& help,
+                      int low, int high);
 
 // What the program's own checks of the values found wrong.
 void RefuseUsage(CommandLineOutcome& outcome, std::string what);
