@@ -45,9 +45,10 @@ CommandLine<AppOptions> ParseCommandLine(const std::vector<std::string>& args) {
   CLI::App app(kDescription, "tickwell");
   app.footer(kFooter);
   std::vector<std::string> port_texts;
+  // One value each, so that a stray word after one is an error.
   app.add_option("--port", port_texts, kPortHelp)
       ->type_name("DEVICE[=DESCRIPTION]")
-      ->expected(1)
+      ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
   CommandLine<AppOptions> parsed;

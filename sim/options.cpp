@@ -69,7 +69,8 @@ constexpr char kShowHelp[] =
     "redrawn in place below the frame lines, otherwise\n"
     "a line per change";
 
-constexpr char kFooter[] = R"(Output: "listening on HOST:PORT", then "pty PATH" with --pty, a line per node,
+constexpr char kFooter[] =
+    R"(Output: "listening on HOST:PORT", then "pty PATH" with --pty, a line per node,
 then a line per frame: "rx" received, "tx" sent, without the end byte, bytes
 other than visible ASCII as \xNN. Output that is not read is not waited for:
 past a backlog of 64 KiB, lines are dropped and "dropped N lines" stands in
@@ -267,7 +268,8 @@ CommandLine<ProgramOptions> ParseCommandLine(const std::vector<std::string>& arg
   app.footer(kFooter);
   CommandLine<ProgramOptions> parsed;
   OptionTexts texts;
-  // A repeated option other than --node and --inject takes the last value given.
+  // A repeated option other than --node and --inject takes the last value given; each takes
+  // one value, so that a stray word after one is an error.
   app.add_option("--listen", texts.listen, kListenHelp)
       ->type_name("HOST:PORT")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -277,11 +279,11 @@ CommandLine<ProgramOptions> ParseCommandLine(const std::vector<std::string>& arg
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("--node", texts.nodes, kNodeHelp)
       ->type_name("ADDR[,SETTING]...")
-      ->expected(1)
+      ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--inject", texts.injections, kInjectHelp)
       ->type_name("KIND")
-      ->expected(1)
+      ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("--close-after", texts.close_after, kCloseAfterHelp)
       ->type_name("N")

@@ -44,6 +44,7 @@ TEST(CommandLine, BadOptionsAreNamed) {
   } cases[] = {
       {{"--bad"}, "The following argument was not expected: --bad"},
       {{"/dev/pts/3"}, "The following argument was not expected: /dev/pts/3"},
+      {{"--port", "/dev/x", "/dev/y"}, "The following argument was not expected: /dev/y"},
       {{"--port"}, "--port: 1 required DEVICE[=DESCRIPTION] missing"},
       {{"--port", ""}, "--port : the device is empty"},
       {{"--port", "=USB"}, "--port =USB: the device is empty"},
