@@ -7,12 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_options.h"
 #include "bench/fleet_bench.h"
 #include "bench/flood_server.h"
 #include "protocol/commands.h"
@@ -157,30 +156,12 @@ int Run(int exchanges, int sequences, size_t flood_megabytes, int fleet_nodes) {
 }  // namespace tickwell
 
 int main(int argc, char** argv) {
-  int exchanges = 100;
-  int sequences = 5;
-  int flood_megabytes = 50;
-  int fleet_nodes = 32;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--exchanges") == 0 && i + 1 < argc) {
-      exchanges = std::atoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "--sequences") == 0 && i + 1 < argc) {
-      sequences = std::atoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "--flood-mb") == 0 && i + 1 < argc) {
-      flood_megabytes = std::atoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "--fleet-nodes") == 0 && i + 1 < argc) {
-      fleet_nodes = std::atoi(argv[++i]);
-    } else {
-      std::fprintf(stderr,
-                   "usage: tickwell-bench [--exchanges N] [--sequences N] [--flood-mb N] "
-                   "[--fleet-nodes N]\n");
-      return 2;
-    }
+  const auto parsed =
+      tickwell::ParseBenchCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.run) {
+    return tickwell::EndWithoutRunning(parsed, "tickwell-bench");
   }
-  if (exchanges < 1 || sequences < 1 || flood_megabytes < 1 || fleet_nodes < 1 ||
-      fleet_nodes > 254) {
-    std::fprintf(stderr, "tickwell-bench: counts must be at least 1, --fleet-nodes at most 254\n");
-    return 2;
-  }
-  return tickwell::Run(exchanges, sequences, static_cast<size_t>(flood_megabytes), fleet_nodes);
+  const tickwell::BenchOptions& options = parsed.options;
+  return tickwell::Run(options.exchanges, options.sequences,
+                       static_cast<size_t>(options.flood_megabytes), options.fleet_nodes);
 }

@@ -3,7 +3,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/socket_startup.h"
@@ -123,15 +122,10 @@ int Serve(const ProgramOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const auto parsed = tickwell::sim::ParseCommandLine(args);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "tickwell-sim: %s (see --help)\n", parsed.error.c_str());
-    return 2;
-  }
-  if (parsed.options.help) {
-    std::fputs(tickwell::sim::kHelpText, stdout);
-    return 0;
+  const auto parsed =
+      tickwell::sim::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.run) {
+    return tickwell::EndWithoutRunning(parsed, "tickwell-sim");
   }
   if (!tickwell::StartSocketLibrary()) {
     std::fputs("tickwell-sim: the socket library cannot be started\n", stderr);

@@ -213,6 +213,8 @@ TEST(ProgramTest, BadOptionsAreRefusedWithStatus2) {
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus"},
       {"stray"},
+      {"--node", "1", "2"},
+      {"--inject", "status", "garbage"},
       {"--listen"},
       {"--listen", "127.0.0.1"},
       {"--listen", ":0"},

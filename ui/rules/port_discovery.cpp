@@ -1,44 +1,17 @@
-#include "ui/port_discovery.h"
+#include "ui/rules/port_discovery.h"
 
-#include <algorithm>
-#include <limits>
+#include <utility>
 
-#include "ui/text_rules.h"
+#include "ui/rules/com_port.h"
 
 namespace tickwell {
-namespace {
-
-// The text between opening and the next ")" after it, when the name holds both.
-bool Designation(const std::string& name, const std::string& opening, std::string& inside) {
-  const size_t start = name.find(opening);
-  if (start == std::string::npos) {
-    return false;
-  }
-  const size_t from = start + opening.size();
-  const size_t close = name.find(')', from);
-  if (close == std::string::npos) {
-    return false;
-  }
-  inside = name.substr(from, close - from);
-  return true;
-}
-
-// Saturates, so that an absurd number names no port rather than wrapping round to a real one.
-int ComNumber(const std::string& digits) {
-  return static_cast<int>(
-      std::min<uint64_t>(LeadingDecimalValue(digits), std::numeric_limits<int>::max()));
-}
-
-}  // namespace
 
 void AddPortFromFriendlyName(std::vector<PortEntry>& ports, const std::string& name) {
   if (ports.size() >= kMaxPorts) {
     return;
   }
-  std::string inside;
-  if (Designation(name, "(COM", inside) &&
-      (inside.empty() || (inside[0] >= '0' && inside[0] <= '9'))) {
-    ports.push_back({name, "\\\\.\\COM" + std::to_string(ComNumber(inside))});
+  if (std::optional<std::string> device = DesignatedComPort(name)) {
+    ports.push_back({name, std::move(*device)});
   }
 }
 
