@@ -26,7 +26,7 @@ SIGTERM.
                       device, removed at exit: a name that stays the same from
                       run to run (a symbolic link already there is replaced)
   --node ADDR[,model=M][,ext=E][,id=I][,doN=S:ON:OFF]...[,running][,silent]
-       [,delay=MS]
+       [,ignore-ot][,delay=MS]
                       serve a node at address ADDR (0 to 254); repeat for more
                       model=M   model code, -32 to 223 (default 1)
                       ext=E     extended model code, -32 to 223, sent as a third
@@ -39,6 +39,7 @@ SIGTERM.
                                 255 each (default off:10:10)
                       running   the cycling is active from the start
                       silent    the node never answers
+                      ignore-ot the node answers "OT" but keeps its times
                       delay=MS  each reply goes out MS milliseconds late
                       A model or extended code of 168 and an ID of -153 are
                       refused: they would be sent as the end byte.
@@ -147,6 +148,8 @@ NodeSetup ParseNode(std::string_view text) {
     const bool flag = equals == std::string_view::npos;
     if (key == "silent" && flag) {
       node.silent = true;
+    } else if (key == "ignore-ot" && flag) {
+      node.ignores_times = true;
     } else if (key == "running" && flag) {
       node.config.running = true;
     } else if (const auto channel = ChannelSetting(key, value)) {
