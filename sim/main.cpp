@@ -43,6 +43,9 @@ std::string NodeLine(const NodeSetup& node) {
   if (node.silent) {
     line += ", silent";
   }
+  if (node.ignores_times) {
+    line += ", ignores OT";
+  }
   if (node.delay.count() > 0) {
     line += ", delay " + std::to_string(node.delay.count()) + " ms";
   }
@@ -75,6 +78,7 @@ int Serve(const ProgramOptions& options) {
   tickwell::sim::Simulator simulator(std::move(simulator_options));
   for (const NodeSetup& node : options.nodes) {
     simulator.SetSilent(node.config.address, node.silent);
+    simulator.SetIgnoresTimes(node.config.address, node.ignores_times);
     simulator.SetReplyDelay(node.config.address, node.delay);
   }
   simulator.SetInjections(options.injections);

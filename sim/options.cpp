@@ -47,6 +47,7 @@ doN=S:ON:OFF
           off:10:10)
 running   the cycling is active from the start
 silent    the node never answers
+ignore-ot the node answers "OT" but keeps its times
 delay=MS  each reply goes out MS milliseconds late
 A model or extended code of 168 and an ID of -153
 are refused: they would be sent as the end byte.
@@ -158,6 +159,8 @@ NodeSetup ParseNode(std::string_view text) {
     const bool flag = equals == std::string_view::npos;
     if (key == "silent" && flag) {
       node.silent = true;
+    } else if (key == "ignore-ot" && flag) {
+      node.ignores_times = true;
     } else if (key == "running" && flag) {
       node.config.running = true;
     } else if (const auto channel = ChannelSetting(key, value)) {

@@ -14,6 +14,7 @@ namespace tickwell::sim {
 struct NodeSetup {
   NodeConfig config;
   bool silent = false;
+  bool ignores_times = false;
   std::chrono::milliseconds delay{0};
 };
 

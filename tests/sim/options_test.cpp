@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/node.h"
+#include <array>
 
 namespace tickwell::sim {
 namespace {
@@ -21,7 +21,10 @@ TEST(ParseCommandLine, WithoutNodesTheDefaultNodeHasOutputsToShow) {
   const CommandLine<ProgramOptions> parsed = ParseCommandLine({});
   const NodeConfig& node = parsed.options.nodes[0].config;
   EXPECT_EQ(node.address, 1);
-  EXPECT_EQ(node.channels, DefaultNodeConfig().channels);
+  // The times and flags that the README and --help give for it.
+  const std::array<ChannelState, kChannelCount> described = {
+      {{1, 5, 5}, {0, 10, 20}, {1, 3, 12}, {0, 30, 30}, {1, 1, 9}}};
+  EXPECT_EQ(node.channels, described);
   int enabled = 0;
   for (size_t k = 0; k < node.channels.size(); ++k) {
     enabled += node.channels[k].enabled;
