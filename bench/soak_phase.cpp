@@ -106,7 +106,7 @@ class SoakPhase {
       link_.SetHost(sim_.host());
       link_.SetPort(std::to_string(sim_.port()));
     } else {
-      link_.SetMode(LinkMode::kUsb);
+      link_.SetMode(LinkMode::kSerial);
       link_.SetSerialDevice(sim_.pty_path());
     }
     link_.SetHandler(

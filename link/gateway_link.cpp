@@ -51,7 +51,7 @@ int GatewayLink::OpenLink(const std::function<bool()>& cancelled) {
     return kLinkAlreadyOpen;
   }
   Result<std::unique_ptr<Transport>> opened =
-      mode_ == LinkMode::kUsb ? OpenSerialTransport(serial_device_, timing_)
+      mode_ == LinkMode::kSerial ? OpenSerialTransport(serial_device_, timing_)
                               : OpenTcpTransport(host_, port_, timing_, cancel_asked);
   if (!opened.ok()) {
     error_.store(opened.cause);

@@ -295,7 +295,7 @@ TEST_F(LinkTest, BytesWaitingAtOpenAreDiscarded) {
   ASSERT_EQ(sim.Start(), 0);
   ASSERT_TRUE(test::Eventually(
       [&] { return BytesWaitingOn(sim.pty_path()) == static_cast<int>(greeting.size()); }));
-  link_.SetMode(LinkMode::kUsb);
+  link_.SetMode(LinkMode::kSerial);
   link_.SetSerialDevice(sim.pty_path());
   Open();
   sim.SendRaw("l" + kEnd);  // glued to the greeting's half frame this would be a frame
@@ -382,7 +382,7 @@ TEST_F(LinkTest, PeerThatClosesIsNotedGoneAndLooksLikeAnIdleLine) {
 
 #ifndef _WIN32
 TEST_F(LinkTest, SerialChannelOverAPty) {
-  link_.SetMode(LinkMode::kUsb);
+  link_.SetMode(LinkMode::kSerial);
   link_.SetSerialDevice(sim_.pty_path());
   Open();
   link_.SetNode(1);
@@ -391,7 +391,7 @@ TEST_F(LinkTest, SerialChannelOverAPty) {
   EXPECT_EQ(recorder_.handled(), std::vector<std::string>{"md,!" + kEnd});
   // A serial port is exclusive: a second link cannot take it.
   GatewayLink second(test::FastTiming());
-  second.SetMode(LinkMode::kUsb);
+  second.SetMode(LinkMode::kSerial);
   second.SetSerialDevice(sim_.pty_path());
   EXPECT_EQ(second.OpenLink(), EBUSY);
   EXPECT_EQ(second.state(), LinkState::kClosed);
@@ -467,7 +467,7 @@ TEST(LinkOpenFailures, CausesAndNothingLeftOpen) {
   GatewayLink link;  // the production waits
   const int descriptors = OpenDescriptors();
 
-  link.SetMode(LinkMode::kUsb);
+  link.SetMode(LinkMode::kSerial);
   link.SetSerialDevice(test::kMissingSerialDevice);
   EXPECT_EQ(link.OpenLink(), test::kMissingSerialPortCode);
   EXPECT_EQ(link.error(), test::kMissingSerialPortCode);

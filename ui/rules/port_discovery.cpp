@@ -21,11 +21,11 @@ std::optional<std::vector<PortEntry>> ScanSerialPorts(DeviceSource& devices) {
     return std::nullopt;
   }
   std::vector<PortEntry> ports;
-  bool result = false;
+  // The scan stands or falls with the last device: whether its description could be read.
+  bool last_description_read = false;
   for (const DeviceRecord& device : *present) {
-    // Only whether the description could be read counts.
-    result = device.description.has_value();
-    if (!result || !device.friendly_name) {
+    last_description_read = device.description.has_value();
+    if (!last_description_read || !device.friendly_name) {
       continue;
     }
     if (device.device && ports.size() < kMaxPorts) {
@@ -34,7 +34,7 @@ std::optional<std::vector<PortEntry>> ScanSerialPorts(DeviceSource& devices) {
       AddPortFromFriendlyName(ports, *device.friendly_name);
     }
   }
-  if (!result) {
+  if (!last_description_read) {
     return std::nullopt;
   }
   return ports;
