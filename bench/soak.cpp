@@ -18,12 +18,14 @@
 #include "bench/process_figures.h"
 #include "bench/soak_faults.h"
 #include "bench/watchdog.h"
+#include "link/frame_text.h"
 #include "link/link_errors.h"
 #include "protocol/commands.h"
 #include "protocol/exchange.h"
 #include "protocol/model_tables.h"
 #include "protocol/response_handler.h"
 #include "sim/simulator.h"
+#include "sim/wire.h"
 
 namespace tickwell {
 namespace {
@@ -174,9 +176,9 @@ class SoakPhase {
       const int replies_after = counting_.recognised.load();
       if (!WaitFor([&] { return counting_.stale.load() > stale_before; },
                    SoakTiming().exchange_budget + kArrivalLimit)) {
-        Wrong("the late reply to " + Printable(command.text) + " never arrived");
+        Wrong("the late reply to " + FrameText(command.text) + " never arrived");
       } else if (counting_.recognised.load() != replies_after) {
-        Wrong("the late reply to " + Printable(command.text) + " answered something");
+        Wrong("the late reply to " + FrameText(command.text) + " answered something");
       }
     }
     if (fault == Fault::kRawStatusFrame && result == 0 &&
@@ -243,7 +245,7 @@ class SoakPhase {
     if (status == link_.gateway_status()) {
       ++status;
     }
-    sim_.SendRaw("00gq" + std::string(1, static_cast<char>(0x20 + status)) + '\xC8');
+    sim_.SendRaw("00gq" + std::string(1, sim::SmallNumberByte(status)) + sim::kEndByte);
     return status;
   }
 
@@ -263,12 +265,12 @@ class SoakPhase {
     }
     if (result == expected) {
       if (result == 0 && !command.agrees()) {
-        Wrong(Printable(command.text) + " succeeded, but the node and the mirror differ");
+        Wrong(FrameText(command.text) + " succeeded, but the node and the mirror differ");
       }
     } else if (expected == 0 && result == kLinkTimeout) {
       ++report_.timed_out_under_load;
     } else {
-      Wrong(Printable(command.text) + " with " + FaultName(fault) + " gave " +
+      Wrong(FrameText(command.text) + " with " + FaultName(fault) + " gave " +
             std::to_string(result) + ", not " + std::to_string(expected));
     }
     return result;
@@ -336,20 +338,6 @@ class SoakPhase {
       default:
         return {command::SetRunning(start), [this, start] { return sim_.Running(kNode) == start; }};
     }
-  }
-
-  static std::string Printable(const std::string& text) {
-    std::string shown;
-    for (const char c : text) {
-      if (c >= 0x21 && c <= 0x7E) {
-        shown += c;
-      } else {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
-        shown += hex;
-      }
-    }
-    return shown;
   }
 
   void Wrong(std::string what) {
