@@ -15,7 +15,8 @@ std::string FrameText(std::string_view frame, FrameTextOptions options) {
     if (byte > 0x20 && byte < 0x7F && byte != '\\') {
       text.push_back(c);
     } else {
-      text += "\\x" + EncodeHexPair(byte);
+      text += "\\x";
+      text += EncodeHexPair(byte);
     }
   }
   if (!options.with_hex) {
@@ -23,9 +24,12 @@ std::string FrameText(std::string_view frame, FrameTextOptions options) {
   }
   text += "  [";
   for (size_t at = 0; at < frame.size(); ++at) {
-    text += (at == 0 ? "" : " ") + EncodeHexPair(static_cast<unsigned char>(frame[at]));
+    if (at > 0) {
+      text.push_back(' ');
+    }
+    text += EncodeHexPair(static_cast<unsigned char>(frame[at]));
   }
-  return text + "]";
+  return text + ']';
 }
 
 }  // namespace tickwell
