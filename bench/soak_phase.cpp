@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "bench/process_figures.h"
+#include "link/frame_text.h"
 #include "link/gateway_link.h"
 #include "link/link_errors.h"
 #include "protocol/commands.h"
@@ -19,6 +20,7 @@
 #include "protocol/model_tables.h"
 #include "protocol/response_handler.h"
 #include "sim/simulator.h"
+#include "sim/wire.h"
 #include "tests/support/fast_timing.h"
 
 namespace tickwell {
@@ -63,21 +65,6 @@ bool WaitFor(Condition condition, milliseconds limit) {
     std::this_thread::sleep_for(milliseconds(1));
   }
   return true;
-}
-
-// A command's text with the bytes other than visible ASCII as \xNN.
-std::string Printable(const std::string& text) {
-  std::string shown;
-  for (const char c : text) {
-    if (c >= 0x21 && c <= 0x7E) {
-      shown += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
-      shown += hex;
-    }
-  }
-  return shown;
 }
 
 // A command with the check that its success must pass: what was read or written agrees with
@@ -154,9 +141,9 @@ class SoakPhase {
       const int replies_after = counting_.recognised.load();
       if (!WaitFor([&] { return counting_.stale.load() > stale_before; },
                    SoakTiming().exchange_budget + kArrivalLimit)) {
-        report_.Wrong("the late reply to " + Printable(command.text) + " never arrived");
+        report_.Wrong("the late reply to " + FrameText(command.text) + " never arrived");
       } else if (counting_.recognised.load() != replies_after) {
-        report_.Wrong("the late reply to " + Printable(command.text) + " answered something");
+        report_.Wrong("the late reply to " + FrameText(command.text) + " answered something");
       }
     }
     if (fault == Fault::kRawStatusFrame && result == 0 &&
@@ -225,7 +212,7 @@ class SoakPhase {
     if (status == link_.gateway_status()) {
       ++status;
     }
-    sim_.SendRaw("00gq" + std::string(1, static_cast<char>(0x20 + status)) + '\xC8');
+    sim_.SendRaw("00gq" + std::string(1, sim::SmallNumberByte(status)) + sim::kEndByte);
     return status;
   }
 
@@ -246,12 +233,12 @@ class SoakPhase {
     }
     if (result == expected || result == also) {
       if (result == 0 && !command.agrees()) {
-        report_.Wrong(Printable(command.text) + " succeeded, but the node and the mirror differ");
+        report_.Wrong(FrameText(command.text) + " succeeded, but the node and the mirror differ");
       }
     } else if (expected == 0 && result == kLinkTimeout) {
       ++report_.timed_out_under_load;
     } else {
-      report_.Wrong(Printable(command.text) + " with " + FaultName(fault) + " gave " +
+      report_.Wrong(FrameText(command.text) + " with " + FaultName(fault) + " gave " +
                     std::to_string(result) + ", not " + std::to_string(expected));
     }
     return result;

@@ -324,10 +324,13 @@ TEST(CliProgram, OverThePty) {
 
 TEST(CliProgram, VerboseTracesEveryFrameWithItsTime) {
   Gateway gateway;
-  const CliRun run = Cli(gateway, {"--node", "2", "--verbose", "identify"});
+  const CliRun run = Cli(gateway, {"--node", "2", "--verbose", "read"});
   EXPECT_EQ(run.status, 0);
   const std::string name = gateway.lan();
   EXPECT_NE(run.err.find(name + " tx 02MD\\xC8  [30 32 4D 44 C8]\n"), std::string::npos) << run.err;
+  // A blank is shown as a byte, so that the end of the text is seen.
+  EXPECT_NE(run.err.find(name + " tx 02OI\\x20\\xC8  [30 32 4F 49 20 C8]\n"), std::string::npos)
+      << run.err;
   // ID 9 is the byte 0x2F - 9 = '&', model 8 the byte '('.
   EXPECT_NE(run.err.find(name + " rx 02md&(\\xC8  [30 32 6D 64 26 28 C8]  "), std::string::npos)
       << run.err;
