@@ -52,7 +52,7 @@ int GatewayLink::OpenLink(const std::function<bool()>& cancelled) {
   }
   Result<std::unique_ptr<Transport>> opened =
       mode_ == LinkMode::kSerial ? OpenSerialTransport(serial_device_, timing_)
-                              : OpenTcpTransport(host_, port_, timing_, cancel_asked);
+                                 : OpenTcpTransport(host_, port_, timing_, cancel_asked);
   if (!opened.ok()) {
     error_.store(opened.cause);
     return opened.cause;
@@ -138,6 +138,11 @@ bool GatewayLink::TakeTurn(EventCount::Clock::time_point deadline,
     wakeups_.WaitUntil(seen, deadline);
     lock.lock();
   }
+}
+
+uint64_t GatewayLink::turns_asked() {
+  std::lock_guard lock(turn_mutex_);
+  return next_turn_;
 }
 
 void GatewayLink::GiveTurnBack() {

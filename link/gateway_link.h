@@ -68,6 +68,8 @@ class GatewayLink {
   bool TakeTurn(EventCount::Clock::time_point deadline, const std::function<bool()>& stop);
   // Also ends the wait for the awaited reply.
   void GiveTurnBack();
+  // How many turns have been asked for on this link, the waiting ones included.
+  uint64_t turns_asked();
 
   LinkState state() const { return state_.load(); }
   int error() const { return error_.load(); }

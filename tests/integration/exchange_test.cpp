@@ -209,15 +209,18 @@ TEST_F(ExchangeTest, OneExchangeAtATimeEachWithItsOwnReply) {
 TEST_F(ExchangeTest, AWaitForTheTurnEndsWithItsBudgetOrAShutdown) {
   sim_.SetSilent(5, true);
   const milliseconds budget = test::FastTiming().exchange_budget;
+  const uint64_t asked_before = link_.turns_asked();
   const auto started = std::chrono::steady_clock::now();
   // The first holds the turn for its budget, the second then for its own: the third, which
-  // came right after the first, runs out of budget before its turn and sends nothing.
+  // asked after the second, runs out of budget before its turn and sends nothing.
   int first = -1;
   int second = -1;
   std::thread one([&] { first = exchange_.SendCommand(command::AskModel()); });
   ASSERT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
+  // Late enough that the first's turn ends well within the second's budget.
+  std::this_thread::sleep_for(budget / 4);
   std::thread two([&] { second = exchange_.SendCommand(command::AskRunning()); });
-  std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_TRUE(test::Eventually([&] { return link_.turns_asked() == asked_before + 2; }));
   EXPECT_EQ(exchange_.SendCommand(command::AskEnableBits()), kLinkTimeout);
   const auto took = std::chrono::steady_clock::now() - started;
   one.join();

@@ -308,34 +308,47 @@ TEST_F(LinkTest, BytesWaitingAtOpenAreDiscarded) {
 #endif
 
 TEST_F(LinkTest, OpenReturnsAfterTheFirstIdlePauseAndKeepsWhatArrivesDuringIt) {
-  GatewayLink link;  // the production pause
-  link.SetMode(LinkMode::kLan);
-  link.SetHost("127.0.0.1");
-  link.SetPort(std::to_string(sim_.port()));
-  link.SetHandler(recorder_.Handler());
-  link.SetFrameTap(recorder_.Tap());
-  std::atomic<bool> opened{false};
-  std::thread sender([&] {
-    // The first read found the line idle: the pause has begun.
-    if (test::Eventually([&] {
-          return opened || (link.state() == LinkState::kStarting && link.error() == kLinkNoData);
-        }) &&
-        !opened) {
-      sim_.SendRaw("01ot" + kEnd);
-    }
-  });
-  const auto started = std::chrono::steady_clock::now();
-  const int cause = link.OpenLink();
-  const auto took = std::chrono::steady_clock::now() - started;
-  opened = true;
-  sender.join();
-  ASSERT_EQ(cause, 0);
-  EXPECT_GE(took, milliseconds(100));
-  EXPECT_LE(took, milliseconds(250));
+  // The frame must be sent within the 100 ms pause; a loaded machine may leave the sender no
+  // time for it, and then the open is tried again.
+  bool sent_in_pause = false;
+  for (int attempt = 0; attempt < 10 && !sent_in_pause; ++attempt) {
+    const size_t stale_before = recorder_.stale().size();
+    GatewayLink link;  // the production pause
+    link.SetMode(LinkMode::kLan);
+    link.SetHost("127.0.0.1");
+    link.SetPort(std::to_string(sim_.port()));
+    link.SetHandler(recorder_.Handler());
+    link.SetFrameTap(recorder_.Tap());
+    std::atomic<bool> opened{false};
+    std::thread sender([&] {
+      // The first read found the line idle: the pause has begun.
+      if (test::Eventually([&] {
+            return opened || (link.state() == LinkState::kStarting && link.error() == kLinkNoData);
+          }) &&
+          !opened) {
+        sim_.SendRaw("01ot" + kEnd);
+        sent_in_pause = link.state() == LinkState::kStarting;
+      }
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const int cause = link.OpenLink();
+    const auto took = std::chrono::steady_clock::now() - started;
+    opened = true;
+    sender.join();
+    ASSERT_EQ(cause, 0);
+    EXPECT_GE(took, milliseconds(100));
+    EXPECT_LE(took, milliseconds(250));
 
-  sim_.SendRaw("00gq!" + kEnd);  // a marker: once it is consumed, the frame before it was too
-  ASSERT_TRUE(test::Eventually([&] { return link.gateway_status() == 1; }));
-  EXPECT_EQ(recorder_.stale(), std::vector<std::string>{"01ot" + kEnd});
+    sim_.SendRaw("00gq!" + kEnd);  // a marker: once it is consumed, the frame before it was too
+    ASSERT_TRUE(test::Eventually([&] { return link.gateway_status() == 1; }));
+    if (sent_in_pause) {
+      const std::vector<std::string> stale = recorder_.stale();
+      EXPECT_EQ(std::vector<std::string>(stale.begin() + static_cast<ptrdiff_t>(stale_before),
+                                         stale.end()),
+                std::vector<std::string>{"01ot" + kEnd});
+    }
+  }
+  EXPECT_TRUE(sent_in_pause) << "the sender never ran within the pause";
 }
 
 TEST_F(LinkTest, LongestFrameIs127BytesAndOverlongFramesAreDroppedWhole) {
