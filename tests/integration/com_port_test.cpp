@@ -14,6 +14,7 @@
 
 #include "link/gateway_link.h"
 #include "link/link_errors.h"
+#include "link/transport.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fast_timing.h"
 
@@ -110,6 +111,23 @@ TEST_F(ComPortTest, WakesForBytesAloneAndClosesWithItsReadPending) {
     return ThreadsOfThisProcess() == threads && HandlesOfThisProcess() == handles;
   })) << ThreadsOfThisProcess()
       << " threads, " << HandlesOfThisProcess() << " handles";
+}
+
+// A transport closed by the thread whose wait left its read of the first byte pending (the link
+// closes it after its receive thread, whose end cancels that read anyway) ends the read first.
+TEST_F(ComPortTest, ClosingWithItsReadPendingEndsTheReadFirst) {
+  const int handles = HandlesOfThisProcess();
+  {
+    Result<std::unique_ptr<Transport>> opened = OpenSerialTransport(port_, Timing{});
+    ASSERT_TRUE(opened.ok()) << opened.cause;
+    constexpr std::chrono::milliseconds kLimit{100};
+    const auto started = std::chrono::steady_clock::now();
+    opened.value->WaitReadable(kLimit);  // nothing comes
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, kLimit);
+    EXPECT_LT(took, std::chrono::milliseconds(1000));
+  }
+  EXPECT_EQ(HandlesOfThisProcess(), handles);
 }
 
 TEST_F(ComPortTest, SecondOpenIsRefused) {
