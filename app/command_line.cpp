@@ -1,24 +1,26 @@
 #include "app/command_line.h"
 
+#include <CLI/CLI.hpp>
+#include <string_view>
+
 namespace tickwell {
-
-// Raw with a delimiter: the text itself holds )".
-const char kUsageText[] = R"usage(Usage: tickwell [OPTION]...
-Sets up and runs the ON/OFF cycling of the digital outputs of an I/O node behind a
-gateway, reached over the LAN or over USB.
-
-  --port DEVICE[=DESCRIPTION]
-                 also offer the serial device DEVICE for "USB接続", listed as
-                 "DESCRIPTION (DEVICE)", or "Serial port (DEVICE)" without a
-                 description; repeat for more. As with the system's ports, the
-                 first one whose name holds "USB" is selected.
-  --help         show this text and exit
-
-Exit status: 0 when the dialog ends, 1 when sockets cannot be started, 2 for bad
-options.
-)usage";
-
 namespace {
+
+constexpr char kDescription[] =
+    "Sets up and runs the ON/OFF cycling of the digital outputs of an I/O node behind a "
+    "gateway, reached over the LAN or over USB.";
+
+constexpr char kPortHelp[] =
+    "also offer the serial device DEVICE for \"USB接続\",\n"
+    "listed as \"DESCRIPTION (DEVICE)\", or without a\n"
+    "description as \"Serial port (DEVICE)\"; repeat for\n"
+    "more. As with the system's ports, the first one\n"
+    "whose name holds \"USB\" is selected.";
+
+constexpr char kFooter[] =
+    "Exit status: 0 when the dialog ends, 1 when sockets cannot be started, 2 for bad\n"
+    "options.";
+
 // A --port value: DEVICE or DEVICE=DESCRIPTION. Returns the error, empty when it is good.
 std::string AddPort(std::string_view value, std::vector<DeviceRecord>& ports) {
   const size_t equals = value.find('=');
@@ -39,24 +41,24 @@ std::string AddPort(std::string_view value, std::vector<DeviceRecord>& ports) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
-  CommandLine parsed;
-  for (size_t i = 0; i < args.size() && parsed.error.empty(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      parsed.help = true;
+CommandLine<AppOptions> ParseCommandLine(const std::vector<std::string>& args) {
+  CLI::App app(kDescription, "tickwell");
+  app.footer(kFooter);
+  std::vector<std::string> port_texts;
+  // One value each, so that a stray word after one is an error.
+  app.add_option("--port", port_texts, kPortHelp)
+      ->type_name("DEVICE[=DESCRIPTION]")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+
+  CommandLine<AppOptions> parsed;
+  if (!ParseArguments(app, args, parsed)) {
+    return parsed;
+  }
+  for (const std::string& text : port_texts) {
+    if (std::string error = AddPort(text, parsed.options.ports); !error.empty()) {
+      RefuseUsage(parsed, std::move(error));
       return parsed;
-    }
-    if (arg.starts_with("--port=")) {
-      parsed.error = AddPort(arg.substr(arg.find('=') + 1), parsed.ports);
-    } else if (arg == "--port") {
-      if (i + 1 == args.size()) {
-        parsed.error = "--port needs a device";
-      } else {
-        parsed.error = AddPort(args[++i], parsed.ports);
-      }
-    } else {
-      parsed.error = "unknown option \"" + std::string(arg) + "\"";
     }
   }
   return parsed;

@@ -2,9 +2,9 @@
 
 #include <wx/msgdlg.h>
 
-#include <cstdio>
-#include <string_view>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/command_line.h"
 #include "link/gateway_link.h"
@@ -51,19 +51,12 @@ bool CTickwellApp::OnInit() {
 // The options are read before the toolkit starts, so that --help and a bad option need no
 // display, and the toolkit is given none of them.
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  tickwell::CommandLine parsed = tickwell::ParseCommandLine(args);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "%s: %s (see --help)\n", tickwell::ProgramName().c_str(),
-                 parsed.error.c_str());
-    return 2;
-  }
-  if (parsed.help) {
-    std::fputs(tickwell::kUsageText, stdout);
-    return 0;
+  auto parsed = tickwell::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.run) {
+    return tickwell::EndWithoutRunning(parsed, tickwell::ProgramName());
   }
   wxDISABLE_DEBUG_SUPPORT();
-  wxApp::SetInstance(new tickwell::CTickwellApp(std::move(parsed.ports)));
+  wxApp::SetInstance(new tickwell::CTickwellApp(std::move(parsed.options.ports)));
   int toolkit_argc = 1;
   return wxEntry(toolkit_argc, argv);
 }

@@ -1,18 +1,17 @@
-// Measures exchanges against the simulated gateway over loopback, beside the floor that the
-// protocol's old fixed 100 ms steps set; a flood through the receive path; and what an open,
-// idle link costs.
+// Measures exchanges against the simulated gateway over loopback, beside the least that a wait
+// checking for its reply every 100 ms would take; a flood through the receive path; and what an
+// open, idle link costs.
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_options.h"
 #include "bench/fleet_bench.h"
 #include "bench/flood_server.h"
 #include "protocol/commands.h"
@@ -25,9 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The waits of the polling exchange that the reply-driven one replaced.
-constexpr double kOldStepMs = 100.0;
-constexpr double kOldIdlePauseMs = 100.0;
+// A wait that checks every 100 ms ends a whole step after its send at the least.
+constexpr double kPollStepMs = 100.0;
+constexpr double kOpenPauseMs = 100.0;  // the open's pause on a quiet line
 
 double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -61,9 +60,9 @@ struct Bench {
   }
 };
 
-void Report(const char* what, const std::vector<double>& ms, double old_floor_ms) {
-  std::printf("%-28s n=%-4zu median %8.3f ms  p95 %8.3f ms  old floor %7.1f ms\n", what, ms.size(),
-              Percentile(ms, 0.5), Percentile(ms, 0.95), old_floor_ms);
+void Report(const char* what, const std::vector<double>& ms, double poll_floor_ms) {
+  std::printf("%-28s n=%-4zu median %8.3f ms  p95 %8.3f ms  100 ms poll floor %7.1f ms\n", what,
+              ms.size(), Percentile(ms, 0.5), Percentile(ms, 0.95), poll_floor_ms);
 }
 
 // Frames of a times reply, sent as fast as loopback takes them, through the real link. Nothing
@@ -126,7 +125,7 @@ int Run(int exchanges, int sequences, size_t flood_megabytes, int fleet_nodes) {
     }
     exchange_ms.push_back(Ms(Clock::now() - start));
   }
-  Report("exchange (OJ)", exchange_ms, kOldStepMs);
+  Report("exchange (OJ)", exchange_ms, kPollStepMs);
 
   // The idle link: only its receive thread waits; the simulator sleeps in poll().
   const double idle_seconds = 2.0;
@@ -146,7 +145,7 @@ int Run(int exchanges, int sequences, size_t flood_megabytes, int fleet_nodes) {
     bench.session.Close();
   }
   // Open waits one idle pause; then model, running state, enable bits and five outputs' times.
-  Report("connect-identify-read (5)", sequence_ms, kOldIdlePauseMs + 8 * kOldStepMs);
+  Report("connect-identify-read (5)", sequence_ms, kOpenPauseMs + 8 * kPollStepMs);
 
   std::printf("%-28s %.3f ms CPU per second = %.4f %% of a core\n", "idle open link",
               idle_cpu / idle_seconds * 1000.0, idle_cpu / idle_seconds * 100.0);
@@ -157,30 +156,12 @@ int Run(int exchanges, int sequences, size_t flood_megabytes, int fleet_nodes) {
 }  // namespace tickwell
 
 int main(int argc, char** argv) {
-  int exchanges = 100;
-  int sequences = 5;
-  int flood_megabytes = 50;
-  int fleet_nodes = 32;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--exchanges") == 0 && i + 1 < argc) {
-      exchanges = std::atoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "--sequences") == 0 && i + 1 < argc) {
-      sequences = std::atoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "--flood-mb") == 0 && i + 1 < argc) {
-      flood_megabytes = std::atoi(argv[++i]);
-    } else if (std::strcmp(argv[i], "--fleet-nodes") == 0 && i + 1 < argc) {
-      fleet_nodes = std::atoi(argv[++i]);
-    } else {
-      std::fprintf(stderr,
-                   "usage: tickwell-bench [--exchanges N] [--sequences N] [--flood-mb N] "
-                   "[--fleet-nodes N]\n");
-      return 2;
-    }
+  const auto parsed =
+      tickwell::ParseBenchCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.run) {
+    return tickwell::EndWithoutRunning(parsed, "tickwell-bench");
   }
-  if (exchanges < 1 || sequences < 1 || flood_megabytes < 1 || fleet_nodes < 1 ||
-      fleet_nodes > 254) {
-    std::fprintf(stderr, "tickwell-bench: counts must be at least 1, --fleet-nodes at most 254\n");
-    return 2;
-  }
-  return tickwell::Run(exchanges, sequences, static_cast<size_t>(flood_megabytes), fleet_nodes);
+  const tickwell::BenchOptions& options = parsed.options;
+  return tickwell::Run(options.exchanges, options.sequences,
+                       static_cast<size_t>(options.flood_megabytes), options.fleet_nodes);
 }

@@ -2,26 +2,9 @@
 
 #include <cstdio>
 
+#include "link/frame_text.h"
+
 namespace tickwell::cli {
-
-std::string FrameText(std::string_view frame) {
-  std::string text;
-  std::string hex;
-  char byte_text[8];
-  for (const char c : frame) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      text.push_back(c);
-    } else {
-      std::snprintf(byte_text, sizeof byte_text, "\\x%02X", byte);
-      text += byte_text;
-    }
-    std::snprintf(byte_text, sizeof byte_text, "%s%02X", hex.empty() ? "" : " ", byte);
-    hex += byte_text;
-  }
-  return text + "  [" + hex + "]";
-}
-
 namespace {
 
 std::string Milliseconds(std::chrono::steady_clock::duration took) {
@@ -42,20 +25,21 @@ void FrameTrace::Note(std::string_view what) {
 }
 
 void FrameTrace::Frame(FrameDirection direction, std::string_view frame) {
-  std::string line = gateway_;
+  // Every byte in hex too: a trace is read for what went over the wire.
+  std::string line = gateway_ + (direction == FrameDirection::kSent ? " tx " : " rx ") +
+                     FrameText(frame, {.with_hex = true});
   {
     std::lock_guard lock(mutex_);
     const Clock::time_point now = Clock::now();
     switch (direction) {
       case FrameDirection::kSent:
         sent_at_ = now;
-        line += " tx " + FrameText(frame);
         break;
       case FrameDirection::kReceived:
-        line += " rx " + FrameText(frame) + "  " + Milliseconds(now - sent_at_);
+        line += "  " + Milliseconds(now - sent_at_);
         break;
       case FrameDirection::kStale:
-        line += " rx " + FrameText(frame) + "  stale: answers nothing";
+        line += "  stale: answers nothing";
         break;
     }
   }

@@ -10,9 +10,6 @@
 
 namespace tickwell::cli {
 
-// A frame as text, visible ASCII as it is and other bytes as \xNN, then its bytes in hex.
-std::string FrameText(std::string_view frame);
-
 // The --verbose trace of one gateway's link: each frame, and with each received one the time
 // since the last frame was sent, or, for a stale one, that it answered nothing.
 class FrameTrace {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/decimal.h"
+#include "ui/rules/com_port.h"
 
 namespace tickwell::cli {
 
@@ -28,7 +29,7 @@ SerialEndpoint SerialGateway(std::string_view device) {
   const bool com = device.size() > 3 &&
                    (device.substr(0, 3) == "COM" || device.substr(0, 3) == "com") &&
                    device.find_first_not_of("0123456789", 3) == std::string_view::npos;
-  return {com ? std::string("\\\\.\\COM").append(device.substr(3)) : std::string(device)};
+  return {com ? ComPortDevice(device.substr(3)) : std::string(device)};
 }
 
 std::string GatewayName(const Endpoint& gateway) {

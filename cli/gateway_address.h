@@ -12,8 +12,8 @@ inline constexpr char kDefaultGatewayPort[] = "10003";
 // "HOST" or "HOST:PORT", PORT from 1 to 65535 and 10003 when left out.
 Parsed<LanEndpoint> ParseGatewayAddress(std::string_view text);
 
-// The --usb device: a device path as it is; "COMn" (any case) is the Windows port \\.\COMn, as
-// the dialog opens it.
+// The --usb device: a device path as it is; "COMn" or "comn" is the Windows port COMn, opened
+// as the dialog opens a port known by its number (ComPortDevice).
 SerialEndpoint SerialGateway(std::string_view device);
 
 // How reports name a gateway: "HOST:PORT", or the serial device.

@@ -1,6 +1,5 @@
 // tickwell-cli: the node workflows from a shell.
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -97,12 +96,7 @@ int main(int argc, char** argv) {
   const bool output_present = tickwell::FillMissingStandardStreams();
   const CommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.run) {
-    if (parsed.exit_status == kExitUsage) {
-      std::fprintf(stderr, "%s: %s (see --help)\n", kProgram, parsed.text.c_str());
-    } else {
-      std::fputs(parsed.text.c_str(), stdout);
-    }
-    return parsed.exit_status;
+    return tickwell::EndWithoutRunning(parsed, kProgram);
   }
   Console console;
   if (!output_present) {

@@ -63,7 +63,9 @@ std::string VersionText() {
 }
 
 CommandLine UsageError(std::string why) {
-  return {.options = {}, .run = false, .exit_status = kExitUsage, .text = std::move(why)};
+  CommandLine parsed;
+  RefuseUsage(parsed, std::move(why));
+  return parsed;
 }
 
 }  // namespace
@@ -133,20 +135,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   apply->add_option("SETTINGS", words, "DOn=on:ON:OFF or DOn=off:ON:OFF, one word per output")
       ->required();
 
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    return {.options = {}, .run = false, .exit_status = kExitFine, .text = app.help()};
-  } catch (const CLI::CallForVersion&) {
-    return {.options = {}, .run = false, .exit_status = kExitFine, .text = VersionText() + "\n"};
-  } catch (const CLI::ParseError& error) {
+  if (!ParseArguments(app, args, parsed)) {
     // A mistyped command is left over as an argument, and CLI11 only misses the command.
     const std::vector<std::string> left = app.remaining();
-    if (app.get_subcommands().empty() && !left.empty()) {
+    if (parsed.exit_status == kExitUsage && app.get_subcommands().empty() && !left.empty()) {
       return UsageError("unknown command " + Quoted(left.front()));
     }
-    return UsageError(error.what());
+    return parsed;
   }
 
   for (const auto& [command, subcommand] : subcommands) {
@@ -155,7 +150,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (options.command == Command::kPorts) {
-    parsed.run = true;
     return parsed;
   }
   if (lan->count() == 0 && usb->count() == 0) {
@@ -192,7 +186,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   options.exchange_budget = timeout_ms ? std::chrono::milliseconds(*timeout_ms)
                             : options.command == Command::kScan ? kScanBudget
                                                                 : options.exchange_budget;
-  parsed.run = true;
   return parsed;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/settings_words.h"
+#include "command_line/command_line.h"
 #include "protocol/session.h"
 
 namespace tickwell::cli {
@@ -21,18 +22,11 @@ struct Options {
   std::chrono::milliseconds exchange_budget{10000};
 };
 
-// What the command line asks for: options to run, or a text to print and an exit status.
-struct CommandLine {
-  Options options;
-  bool run = false;
-  int exit_status = 0;  // when not run: 0 for --help and --version, 2 for a usage error
-  std::string text;     // the help or version text, or the usage error
-};
+using CommandLine = tickwell::CommandLine<Options>;
 
-// Exit statuses of tickwell-cli.
+// Exit statuses of tickwell-cli, beside kExitUsage.
 inline constexpr int kExitFine = 0;
 inline constexpr int kExitNodeFailed = 1;
-inline constexpr int kExitUsage = 2;
 
 // The default budget of one scan exchange: a present node answers in milliseconds.
 inline constexpr std::chrono::milliseconds kScanBudget{200};

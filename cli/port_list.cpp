@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ui/port_discovery.h"
+#include "ui/rules/port_discovery.h"
 
 namespace tickwell::cli {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-namespace tickwell {
+#include "link/frame.h"
 
-inline constexpr uint8_t kFrameEnd = 0xC8;
+namespace tickwell {
 
 // Collects received bytes into frames that end with the end byte.
 class FrameAssembler {

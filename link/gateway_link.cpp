@@ -1,10 +1,10 @@
 #include "link/gateway_link.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <span>
 #include <system_error>
 
+#include "link/frame.h"
 #include "link/link_errors.h"
 #include "platform/thread_priority.h"
 
@@ -51,7 +51,7 @@ int GatewayLink::OpenLink(const std::function<bool()>& cancelled) {
     return kLinkAlreadyOpen;
   }
   Result<std::unique_ptr<Transport>> opened =
-      mode_ == LinkMode::kUsb ? OpenSerialTransport(serial_device_, timing_)
+      mode_ == LinkMode::kSerial ? OpenSerialTransport(serial_device_, timing_)
                               : OpenTcpTransport(host_, port_, timing_, cancel_asked);
   if (!opened.ok()) {
     error_.store(opened.cause);
@@ -165,10 +165,7 @@ int GatewayLink::SendFrame(std::string_view command_text, std::optional<AwaitedR
   pending_.fetch_add(1);
 
   const int node = node_.load();
-  char address[12];
-  std::snprintf(address, sizeof address, "%02X", static_cast<unsigned>(node));
-  std::string frame(address, 2);
-  frame.append(command_text);
+  const std::string frame = AddressedFrame(node, command_text);
 
   std::lock_guard lock(transport_mutex_);
   if (state_.load() != LinkState::kRunning) {

@@ -20,7 +20,7 @@
 
 namespace tickwell {
 
-enum class LinkMode : int { kUsb = 0, kLan = 1 };
+enum class LinkMode : int { kSerial = 0, kLan = 1 };
 enum class LinkState : int { kClosed = 0, kStarting = 1, kRunning = 2, kStopping = 3 };
 
 // The one connection to the gateway: a TCP connection or a serial port, with a receive thread

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "link/frame.h"
 #include "protocol/encoding.h"
 
 namespace tickwell::command {
@@ -30,14 +31,12 @@ std::string AskTimes(int channel) {
 }
 
 std::string SetEnableBits(int mask) {
-  const char low = static_cast<char>((mask & 0x0F) | kSmallNumberBase);
-  const char high = static_cast<char>(((mask >> 4) & 0x0F) | kSmallNumberBase);
-  return std::string("OC") + low + high;
+  return std::string("OC") + EncodeSmallNumber(mask & 0x0F) + EncodeSmallNumber((mask >> 4) & 0x0F);
 }
 
 std::string SetTimes(int channel, int on_time, int off_time) {
-  return std::string("OT") + static_cast<char>(channel | kSmallNumberBase) +
-         EncodeHexPair(on_time) + EncodeHexPair(off_time);
+  return std::string("OT") + EncodeSmallNumber(channel) + EncodeHexPair(on_time) +
+         EncodeHexPair(off_time);
 }
 
 std::string SetRunning(bool start) {

@@ -1,6 +1,5 @@
 #include "protocol/encoding.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "link/hex_digit.h"
@@ -15,12 +14,6 @@ bool IsWhiteSpace(uint8_t c) {
 }
 
 }  // namespace
-
-std::string EncodeHexPair(int value) {
-  char digits[12];
-  std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(value));
-  return std::string(digits, kPairLength);
-}
 
 int DecodeHexPair(const uint8_t* digits) {
   int at = 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace tickwell {
 
@@ -20,8 +19,7 @@ inline int DecodeNodeId(uint8_t byte) {
   return kNodeIdBase - byte;
 }
 
-// Two upper-case hexadecimal digits, zero-padded, as the node address is written.
-std::string EncodeHexPair(int value);
+// Times are written by EncodeHexPair (link/frame.h), as the node address is.
 
 // Reads a value from exactly two characters: leading white space, an optional sign, then hex
 // digits of either case up to the first other character. No digit gives 0.

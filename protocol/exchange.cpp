@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "link/frame_assembler.h"
+#include "link/frame.h"
 #include "link/link_errors.h"
 #include "protocol/commands.h"
 
@@ -44,8 +44,7 @@ int Exchange::SendCommand(std::string_view command) {
 
   // A new exchange owes nothing to one before it that failed or was aborted.
   link_.ClearPending();
-  std::string text(command);
-  text.push_back(static_cast<char>(kFrameEnd));
+  const std::string text = WithFrameEnd(command);
   std::unique_lock send_lock(send_mutex_);
   if (shutdown_.load()) {
     return kLinkAborted;

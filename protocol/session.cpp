@@ -14,7 +14,7 @@ int Session::Open(const Endpoint& endpoint) {
     link_.SetHost(lan->host);
     link_.SetPort(lan->port);
   } else {
-    link_.SetMode(LinkMode::kUsb);
+    link_.SetMode(LinkMode::kSerial);
     link_.SetSerialDevice(std::get<SerialEndpoint>(endpoint).device);
   }
   link_.SetHandler([target = ResponseTarget{identity_, mirror_}](const uint8_t* data, int length) {

@@ -89,6 +89,11 @@ void Gateway::SetSilent(int address, bool silent) {
   nodes_.at(address).silent = silent;
 }
 
+void Gateway::SetIgnoresTimes(int address, bool ignores) {
+  std::lock_guard lock(mutex_);
+  nodes_.at(address).ignores_times = ignores;
+}
+
 void Gateway::SetAnswerLimit(int address, int replies) {
   std::lock_guard lock(mutex_);
   nodes_.at(address).answer_limit = replies < 0 ? -1 : replies;

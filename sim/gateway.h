@@ -35,6 +35,7 @@ class Gateway {
   bool Running(int address) const;
   std::vector<Node> Nodes() const;  // a copy of every node's state, by address
   void SetSilent(int address, bool silent);
+  void SetIgnoresTimes(int address, bool ignores);
   void SetAnswerLimit(int address, int replies);
   void SetReplyDelay(int address, std::chrono::milliseconds delay);
 

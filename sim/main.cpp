@@ -3,7 +3,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/socket_startup.h"
@@ -44,6 +43,9 @@ std::string NodeLine(const NodeSetup& node) {
   if (node.silent) {
     line += ", silent";
   }
+  if (node.ignores_times) {
+    line += ", ignores OT";
+  }
   if (node.delay.count() > 0) {
     line += ", delay " + std::to_string(node.delay.count()) + " ms";
   }
@@ -76,6 +78,7 @@ int Serve(const ProgramOptions& options) {
   tickwell::sim::Simulator simulator(std::move(simulator_options));
   for (const NodeSetup& node : options.nodes) {
     simulator.SetSilent(node.config.address, node.silent);
+    simulator.SetIgnoresTimes(node.config.address, node.ignores_times);
     simulator.SetReplyDelay(node.config.address, node.delay);
   }
   simulator.SetInjections(options.injections);
@@ -123,15 +126,10 @@ int Serve(const ProgramOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const auto parsed = tickwell::sim::ParseCommandLine(args);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "tickwell-sim: %s (see --help)\n", parsed.error.c_str());
-    return 2;
-  }
-  if (parsed.options.help) {
-    std::fputs(tickwell::sim::kHelpText, stdout);
-    return 0;
+  const auto parsed =
+      tickwell::sim::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.run) {
+    return tickwell::EndWithoutRunning(parsed, "tickwell-sim");
   }
   if (!tickwell::StartSocketLibrary()) {
     std::fputs("tickwell-sim: the socket library cannot be started\n", stderr);

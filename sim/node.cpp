@@ -63,8 +63,10 @@ Reply SetTimes(Node& node, std::string_view args) {
   if (!channel || !on || !off) {
     return std::nullopt;
   }
-  node.channels[*channel].on_time = *on;
-  node.channels[*channel].off_time = *off;
+  if (!node.ignores_times) {
+    node.channels[*channel].on_time = *on;
+    node.channels[*channel].off_time = *off;
+  }
   return "ot";
 }
 

@@ -17,7 +17,8 @@ struct Node {
   bool running = false;
   std::chrono::steady_clock::time_point running_since{};  // when the cycling last started
   bool silent = false;
-  int answer_limit = -1;  // replies left before the node falls silent; -1: no limit
+  bool ignores_times = false;  // answers "OT" and keeps the times it has
+  int answer_limit = -1;       // replies left before the node falls silent; -1: no limit
   std::chrono::milliseconds reply_delay{0};
 };
 

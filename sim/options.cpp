@@ -1,5 +1,6 @@
 #include "sim/options.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <climits>
 #include <optional>
@@ -12,51 +13,65 @@
 #include "sim/wire.h"
 
 namespace tickwell::sim {
+namespace {
 
-const char kHelpText[] = R"(Usage: tickwell-sim [OPTION]...
-Plays a Tickwell gateway with I/O nodes behind it: answers the node commands over
-TCP and, when asked, over a pty (not on Windows), until Ctrl-C, SIGINT or
-SIGTERM.
+constexpr char kDescription[] =
+    "Plays a Tickwell gateway with I/O nodes behind it: answers the node commands over TCP and, "
+    "when asked, over a pty (not on Windows), until Ctrl-C, SIGINT or SIGTERM.";
 
-  --listen HOST:PORT  listen for TCP clients there (default 127.0.0.1:10003);
-                      port 0 takes a free port
-  --pty               also open a pty and serve it; its slave device is the
-                      serial port to open
-  --pty-link PATH     as --pty, and make PATH a symbolic link to the slave
-                      device, removed at exit: a name that stays the same from
-                      run to run (a symbolic link already there is replaced)
-  --node ADDR[,model=M][,ext=E][,id=I][,doN=S:ON:OFF]...[,running][,silent]
-       [,delay=MS]
-                      serve a node at address ADDR (0 to 254); repeat for more
-                      model=M   model code, -32 to 223 (default 1)
-                      ext=E     extended model code, -32 to 223, sent as a third
-                                byte of the identity reply (model 15 sends 0
-                                without it)
-                      id=I      node ID, -208 to 47 (default 3)
-                      doN=S:ON:OFF
-                                output N (1 to 5) enabled (S on) or not (S off),
-                                on for ON and off for OFF units of 100 ms, 1 to
-                                255 each (default off:10:10)
-                      running   the cycling is active from the start
-                      silent    the node never answers
-                      delay=MS  each reply goes out MS milliseconds late
-                      A model or extended code of 168 and an ID of -153 are
-                      refused: they would be sent as the end byte.
-                      Without --node: one node at address 1, model 1, ID 3,
-                      do1=on:5:5, do2=off:10:20, do3=on:3:12, do4=off:30:30,
-                      do5=on:1:9, cycling stopped.
-  --inject KIND       send KIND before every reply; repeat for more, in order
-                      status        gateway status frame "00gq", status 1
-                      garbage       a frame with an unknown code
-                      unterminated  a few bytes without an end byte
-                      oversize      130 bytes, then the end byte
-  --close-after N     close the TCP client that gets the N-th reply (once)
-  --show              show each node's outputs switching while its cycling is
-                      active; on a terminal, a line per node redrawn in place
-                      below the frame lines, otherwise a line per change
-  --help              show this text and exit
+constexpr char kListenHelp[] =
+    "listen for TCP clients there (default\n"
+    "127.0.0.1:10003); port 0 takes a free port";
 
-Output: "listening on HOST:PORT", then "pty PATH" with --pty, a line per node,
+constexpr char kPtyHelp[] =
+    "also open a pty and serve it; its slave device is\n"
+    "the serial port to open";
+
+constexpr char kPtyLinkHelp[] =
+    "as --pty, and make PATH a symbolic link to the\n"
+    "slave device, removed at exit: a name that stays\n"
+    "the same from run to run (a symbolic link already\n"
+    "there is replaced)";
+
+constexpr char kNodeHelp[] = R"(serve a node at address ADDR (0 to 254); repeat
+for more. Each SETTING is one of
+model=M   model code, -32 to 223 (default 1)
+ext=E     extended model code, -32 to 223, sent
+          as a third byte of the identity reply
+          (model 15 sends 0 without it)
+id=I      node ID, -208 to 47 (default 3)
+doN=S:ON:OFF
+          output N (1 to 5) enabled (S on) or not
+          (S off), on for ON and off for OFF units
+          of 100 ms, 1 to 255 each (default
+          off:10:10)
+running   the cycling is active from the start
+silent    the node never answers
+ignore-ot the node answers "OT" but keeps its times
+delay=MS  each reply goes out MS milliseconds late
+A model or extended code of 168 and an ID of -153
+are refused: they would be sent as the end byte.
+Without --node: one node at address 1, model 1,
+ID 3, do1=on:5:5, do2=off:10:20, do3=on:3:12,
+do4=off:30:30, do5=on:1:9, cycling stopped.)";
+
+constexpr char kInjectHelp[] = R"(send KIND before every reply; repeat for more, in
+order
+status        gateway status frame "00gq", status 1
+garbage       a frame with an unknown code
+unterminated  a few bytes without an end byte
+oversize      130 bytes, then the end byte)";
+
+constexpr char kCloseAfterHelp[] = "close the TCP client that gets the N-th reply (once)";
+
+constexpr char kShowHelp[] =
+    "show each node's outputs switching while its\n"
+    "cycling is active; on a terminal, a line per node\n"
+    "redrawn in place below the frame lines, otherwise\n"
+    "a line per change";
+
+constexpr char kFooter[] =
+    R"(Output: "listening on HOST:PORT", then "pty PATH" with --pty, a line per node,
 then a line per frame: "rx" received, "tx" sent, without the end byte, bytes
 other than visible ASCII as \xNN. Output that is not read is not waited for:
 past a backlog of 64 KiB, lines are dropped and "dropped N lines" stands in
@@ -66,11 +81,8 @@ or "Non-active" with every output off while its cycling is stopped. When the
 output is a terminal, the frame lines scroll above these lines, which stay at
 the bottom, and a UTF-8 terminal shows a filled square for on and an empty one
 for off; otherwise each new state of a node is one more line among the frames.
-Exit status: 0 after Ctrl-C, SIGINT or SIGTERM, 1 when it cannot listen or link the pty, 2 for bad
-options.
-)";
-
-namespace {
+Exit status: 0 after Ctrl-C, SIGINT or SIGTERM, 1 when it cannot listen or link
+the pty, 2 for bad options.)";
 
 struct UsageError {
   std::string message;
@@ -147,6 +159,8 @@ NodeSetup ParseNode(std::string_view text) {
     const bool flag = equals == std::string_view::npos;
     if (key == "silent" && flag) {
       node.silent = true;
+    } else if (key == "ignore-ot" && flag) {
+      node.ignores_times = true;
     } else if (key == "running" && flag) {
       node.config.running = true;
     } else if (const auto channel = ChannelSetting(key, value)) {
@@ -194,29 +208,6 @@ Injection ParseInjection(std::string_view text) {
   throw UsageError{"expected status, garbage, unterminated or oversize"};
 }
 
-void ApplyValue(ProgramOptions& options, std::string_view name, std::string_view value) {
-  if (name == "--listen") {
-    std::tie(options.host, options.port) = ParseListen(value);
-  } else if (name == "--node") {
-    options.nodes.push_back(ParseNode(value));
-  } else if (name == "--inject") {
-    options.injections.push_back(ParseInjection(value));
-  } else if (name == "--pty-link") {
-    if (value.empty()) {
-      throw UsageError{"the link needs a path"};
-    }
-    options.pty = true;
-    options.pty_link = value;
-  } else {
-    options.close_after = Integer("N", value, 1, INT_MAX);
-  }
-}
-
-bool TakesValue(std::string_view name) {
-  return name == "--listen" || name == "--node" || name == "--inject" || name == "--close-after" ||
-         name == "--pty-link";
-}
-
 void CheckAddressesDiffer(const std::vector<NodeSetup>& nodes) {
   std::set<int> seen;
   for (const NodeSetup& node : nodes) {
@@ -227,36 +218,45 @@ void CheckAddressesDiffer(const std::vector<NodeSetup>& nodes) {
   }
 }
 
-// Throws UsageError for the first argument that is wrong; stops at a request for help.
-void ParseArguments(const std::vector<std::string_view>& args, ProgramOptions& options) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
-    const std::string_view name = arg.substr(0, equals);
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      return;
-    }
-    if (name == "--pty" || name == "--show") {
-      if (equals != std::string_view::npos) {
-        throw UsageError{std::string(name) + " takes no value"};
-      }
-      (name == "--pty" ? options.pty : options.show) = true;
-      continue;
-    }
-    if (!TakesValue(name)) {
-      throw UsageError{"unknown option \"" + std::string(arg) + "\""};
-    }
-    if (equals == std::string_view::npos && i + 1 == args.size()) {
-      throw UsageError{std::string(name) + " needs a value"};
-    }
-    const std::string_view value =
-        equals == std::string_view::npos ? args[++i] : arg.substr(equals + 1);
+// The values as CLI11 found them, for the checks of their own.
+struct OptionTexts {
+  std::optional<std::string> listen;
+  std::optional<std::string> pty_link;
+  std::vector<std::string> nodes;
+  std::vector<std::string> injections;
+  std::optional<std::string> close_after;
+};
+
+// Throws UsageError for the first value that is wrong.
+void ApplyTexts(const OptionTexts& texts, ProgramOptions& options) {
+  const auto checked = [](std::string_view name, std::string_view value, auto parse) {
     try {
-      ApplyValue(options, name, value);
+      return parse(value);
     } catch (const UsageError& error) {
       throw UsageError{std::string(name) + " " + std::string(value) + ": " + error.message};
     }
+  };
+  if (texts.listen) {
+    std::tie(options.host, options.port) = checked("--listen", *texts.listen, ParseListen);
+  }
+  if (texts.pty_link) {
+    options.pty_link = checked("--pty-link", *texts.pty_link, [](std::string_view path) {
+      if (path.empty()) {
+        throw UsageError{"the link needs a path"};
+      }
+      return std::string(path);
+    });
+    options.pty = true;
+  }
+  for (const std::string& node : texts.nodes) {
+    options.nodes.push_back(checked("--node", node, ParseNode));
+  }
+  for (const std::string& injection : texts.injections) {
+    options.injections.push_back(checked("--inject", injection, ParseInjection));
+  }
+  if (texts.close_after) {
+    options.close_after = checked("--close-after", *texts.close_after,
+                                  [](std::string_view n) { return Integer("N", n, 1, INT_MAX); });
   }
   CheckAddressesDiffer(options.nodes);
   if (options.pty && !kHasPty) {
@@ -266,12 +266,39 @@ void ParseArguments(const std::vector<std::string_view>& args, ProgramOptions& o
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
-  ParsedCommandLine parsed;
-  try {
-    ParseArguments(args, parsed.options);
-  } catch (const UsageError& error) {
-    parsed.error = error.message;
+CommandLine<ProgramOptions> ParseCommandLine(const std::vector<std::string>& args) {
+  CLI::App app(kDescription, "tickwell-sim");
+  app.footer(kFooter);
+  CommandLine<ProgramOptions> parsed;
+  OptionTexts texts;
+  // A repeated option other than --node and --inject takes the last value given; each takes
+  // one value, so that a stray word after one is an error.
+  app.add_option("--listen", texts.listen, kListenHelp)
+      ->type_name("HOST:PORT")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("--pty", parsed.options.pty, kPtyHelp)->disable_flag_override();
+  app.add_option("--pty-link", texts.pty_link, kPtyLinkHelp)
+      ->type_name("PATH")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--node", texts.nodes, kNodeHelp)
+      ->type_name("ADDR[,SETTING]...")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--inject", texts.injections, kInjectHelp)
+      ->type_name("KIND")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--close-after", texts.close_after, kCloseAfterHelp)
+      ->type_name("N")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("--show", parsed.options.show, kShowHelp)->disable_flag_override();
+
+  if (ParseArguments(app, args, parsed)) {
+    try {
+      ApplyTexts(texts, parsed.options);
+    } catch (const UsageError& error) {
+      RefuseUsage(parsed, error.message);
+    }
   }
   if (parsed.options.nodes.empty()) {
     parsed.options.nodes.push_back({.config = DefaultNodeConfig()});

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "command_line/command_line.h"
 #include "sim/types.h"
 
 namespace tickwell::sim {
@@ -14,6 +14,7 @@ namespace tickwell::sim {
 struct NodeSetup {
   NodeConfig config;
   bool silent = false;
+  bool ignores_times = false;
   std::chrono::milliseconds delay{0};
 };
 
@@ -26,17 +27,9 @@ struct ProgramOptions {
   std::vector<Injection> injections;
   int close_after = 0;  // 0: never
   bool show = false;    // draw the nodes' outputs as they switch
-  bool help = false;
 };
 
-struct ParsedCommandLine {
-  ProgramOptions options;
-  std::string error;  // empty when the command line is good
-};
-
-// args are the arguments after the program name.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string_view>& args);
-
-extern const char kHelpText[];
+// args are the arguments after the program name. Whatever they are, the options hold a node.
+CommandLine<ProgramOptions> ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace tickwell::sim

@@ -2,12 +2,20 @@
 
 #include <algorithm>
 
+#include "link/frame_text.h"
 #include "sim/gateway.h"
 #include "sim/listener.h"
-#include "sim/log_text.h"
 #include "sim/pty.h"
 
 namespace tickwell::sim {
+namespace {
+
+// Each log line is one frame, so its end byte goes without saying.
+std::string Logged(std::string_view frame) {
+  return FrameText(frame, {.final_end_byte_left_out = true});
+}
+
+}  // namespace
 
 Server::Server(Gateway& gateway, std::function<void(const std::string&)> log)
     : gateway_(gateway), log_(std::move(log)) {}
@@ -200,7 +208,7 @@ void Server::Read(ConnectionId id) {
 
 void Server::HandleFrame(ConnectionId id, Connection& connection, const std::string& frame) {
   if (log_) {
-    log_("rx " + LogText(frame));
+    log_("rx " + Logged(frame));
   }
   ++connection.frames_received;
   auto reply = gateway_.Handle(frame);
@@ -247,7 +255,7 @@ void Server::Send(ConnectionId id, const std::vector<std::string>& pieces, bool 
     }
     if (log_) {
       const bool stale = stale_reply && i + 1 == pieces.size();
-      log_("tx " + LogText(piece) + (stale ? "  stale: asked again since" : ""));
+      log_("tx " + Logged(piece) + (stale ? "  stale: asked again since" : ""));
     }
     connection.output += piece;
   }

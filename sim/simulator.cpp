@@ -70,6 +70,10 @@ void Simulator::SetSilent(int address, bool silent) {
   gateway_->SetSilent(address, silent);
 }
 
+void Simulator::SetIgnoresTimes(int address, bool ignores) {
+  gateway_->SetIgnoresTimes(address, ignores);
+}
+
 void Simulator::SetAnswerLimit(int address, int replies) {
   gateway_->SetAnswerLimit(address, replies);
 }

@@ -50,6 +50,8 @@ class Simulator {
   bool Running(int address) const;
   std::vector<Node> Nodes() const;           // a copy of every node's state, by address
   void SetSilent(int address, bool silent);  // a silent node neither answers nor acts on commands
+  // The node answers "OT" but keeps its times, as a node that does not take a write.
+  void SetIgnoresTimes(int address, bool ignores);
   // The node answers this many more frames, then falls silent; a negative count lifts the limit.
   void SetAnswerLimit(int address, int replies);
   void SetReplyDelay(int address, std::chrono::milliseconds delay);

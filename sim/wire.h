@@ -1,4 +1,7 @@
-// Byte encodings of the gateway protocol.
+// Byte encodings of the gateway protocol, as the gateway's side writes and reads them. They are
+// kept apart from link/'s on purpose: the simulator stands for the other end of the wire, so a
+// mistake in the program's framing shows as a disagreement instead of being shared by both ends.
+// Only how frames are shown in the log comes from link/ (link/frame_text.h).
 #pragma once
 
 #include <optional>

@@ -5,7 +5,7 @@
 #include "ui/control_ids.h"
 #include "ui/control_table.h"
 #include "ui/kit/data_exchange.h"
-#include "ui/text_rules.h"
+#include "ui/rules/text_rules.h"
 
 namespace tickwell {
 namespace {

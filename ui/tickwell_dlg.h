@@ -12,7 +12,7 @@
 #include "protocol/session.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/dialog.h"
-#include "ui/port_discovery.h"
+#include "ui/rules/port_discovery.h"
 #include "ui/version_text.h"
 
 namespace tickwell {

@@ -101,8 +101,13 @@ TEST(GatewayAddress, AComPortIsOpenedAsTheDialogOpensIt) {
   const struct {
     const char* given;
     const char* device;
-  } cases[] = {{"COM3", "\\\\.\\COM3"}, {"com12", "\\\\.\\COM12"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"},
-               {"COM", "COM"},          {"COM3x", "COM3x"},        {"\\\\.\\COM4", "\\\\.\\COM4"}};
+  } cases[] = {{"COM3", "\\\\.\\COM3"},
+               {"com12", "\\\\.\\COM12"},
+               {"COM007", "\\\\.\\COM7"},  // the number, as a friendly name's (COM007) gives it
+               {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+               {"COM", "COM"},
+               {"COM3x", "COM3x"},
+               {"\\\\.\\COM4", "\\\\.\\COM4"}};
   for (const auto& c : cases) {
     EXPECT_EQ(SerialGateway(c.given).device, c.device) << c.given;
   }

@@ -258,7 +258,10 @@ TEST(CliProgram, JsonLinesParseBack) {
   EXPECT_EQ(two["node"], 2);
   EXPECT_EQ(two["ok"], true);
   EXPECT_EQ(two["model"], "KX-108");
+  EXPECT_EQ(two["model_code"], 8);
+  EXPECT_EQ(two["extended_code"], 0);
   EXPECT_EQ(two["id"], 9);
+  EXPECT_EQ(two["outputs"], 2);
   EXPECT_EQ(two["running"], false);
   ASSERT_EQ(two["settings"].size(), 2u);
   EXPECT_EQ(two["settings"][1],
@@ -269,6 +272,17 @@ TEST(CliProgram, JsonLinesParseBack) {
   const nlohmann::json one = nlohmann::json::parse(lines[2]);
   EXPECT_EQ(one["settings"][4]["on_time"], 1);
   EXPECT_EQ(one["settings"][4]["off_time"], 9);
+
+  // A model with an extended code, each number of its own.
+  Gateway fifteen(
+      {{.address = 5, .model = 15, .extended = 2, .id = 4, .channels = {}, .running = false}},
+      false);
+  const CliRun identify = Cli(fifteen, {"--node", "5", "--json", "identify"});
+  ASSERT_EQ(identify.OutLines().size(), 1u) << identify.out;
+  EXPECT_EQ(nlohmann::json::parse(identify.OutLines()[0]),
+            nlohmann::json::parse(R"({"gateway":")" + fifteen.lan() +
+                                  R"(","node":5,"ok":true,"model":"KX-302","model_code":15,)"
+                                  R"("extended_code":2,"id":4,"outputs":0})"));
 }
 
 TEST(CliProgram, UsageErrorsSendNothing) {
@@ -310,10 +324,13 @@ TEST(CliProgram, OverThePty) {
 
 TEST(CliProgram, VerboseTracesEveryFrameWithItsTime) {
   Gateway gateway;
-  const CliRun run = Cli(gateway, {"--node", "2", "--verbose", "identify"});
+  const CliRun run = Cli(gateway, {"--node", "2", "--verbose", "read"});
   EXPECT_EQ(run.status, 0);
   const std::string name = gateway.lan();
   EXPECT_NE(run.err.find(name + " tx 02MD\\xC8  [30 32 4D 44 C8]\n"), std::string::npos) << run.err;
+  // A blank is shown as a byte, so that the end of the text is seen.
+  EXPECT_NE(run.err.find(name + " tx 02OI\\x20\\xC8  [30 32 4F 49 20 C8]\n"), std::string::npos)
+      << run.err;
   // ID 9 is the byte 0x2F - 9 = '&', model 8 the byte '('.
   EXPECT_NE(run.err.find(name + " rx 02md&(\\xC8  [30 32 6D 64 26 28 C8]  "), std::string::npos)
       << run.err;
@@ -466,6 +483,24 @@ TEST(CliProgram, AnApplyWhoseWriteFailsSaysHowFarItGot) {
     ASSERT_EQ(run.OutLines().size(), 2u) << run.out;
     EXPECT_EQ(run.OutLines()[1],
               gateway.lan() + "     1  failed: " + kTimeoutText + std::string(c.steps));
+  }
+}
+
+TEST(CliProgram, AnApplyFailsOnEveryOutputThatTheNodeDidNotKeep) {
+  Gateway gateway;
+  gateway.sim().SetIgnoresTimes(1, true);
+  const struct {
+    const char* words;
+    const char* error;
+  } cases[] = {
+      {"DO1=on:10:20", "read back DO1=on:5:5 after writing DO1=on:10:20"},
+      {"DO5=off:2:3", "read back DO5=off:1:9 after writing DO5=off:2:3"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = Cli(gateway, {"--node", "1", "apply", c.words});
+    EXPECT_EQ(run.status, 1) << c.words;
+    ASSERT_EQ(run.OutLines().size(), 2u) << run.out;
+    EXPECT_EQ(run.OutLines()[1], gateway.lan() + "     1  failed: " + c.error);
   }
 }
 

@@ -53,7 +53,7 @@ class ComPortTest : public ::testing::Test {
     const char* port = std::getenv("TICKWELL_TEST_COM_PORT");
     ASSERT_NE(port, nullptr) << "run through tools/with-linux-sim.sh";
     port_ = port;
-    link_.SetMode(LinkMode::kUsb);
+    link_.SetMode(LinkMode::kSerial);
     link_.SetSerialDevice(port_);
     link_.SetHandler([this](const uint8_t* data, int length) {
       std::lock_guard lock(mutex_);
@@ -137,7 +137,7 @@ TEST_F(ComPortTest, SecondOpenIsRefused) {
   }
   ASSERT_EQ(link_.OpenLink(), 0);
   GatewayLink second(test::FastTiming());
-  second.SetMode(LinkMode::kUsb);
+  second.SetMode(LinkMode::kSerial);
   second.SetSerialDevice(port_);
   EXPECT_EQ(second.OpenLink(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(second.state(), LinkState::kClosed);

@@ -3,6 +3,7 @@
 #include "tests/support/system.h"
 #ifndef _WIN32
 #include <fcntl.h>
+#include <netdb.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
@@ -305,6 +306,15 @@ TEST_F(LinkTest, GatewayStatusFramesAreConsumedByTheLink) {
   EXPECT_TRUE(recorder_.handled().empty());
   EXPECT_EQ(recorder_.received().size(), 3u);
   EXPECT_EQ(link_.pending(), 1);
+  // Under another node's address the same letters are a reply like any other.
+  link_.ClearPending();
+  link_.SetNode(2);
+  ASSERT_EQ(link_.SendFrame("GQ" + kEnd, Awaiting("gq")), 0);
+  sim_.SendRaw("02gq!" + kEnd);
+  ASSERT_TRUE(FramesArrive(4));
+  EXPECT_EQ(recorder_.handled(), std::vector<std::string>{"gq!" + kEnd});
+  EXPECT_EQ(link_.gateway_status(), 223);
+  EXPECT_TRUE(test::Eventually([&] { return link_.pending() == 0; }));
 }
 
 #ifndef _WIN32
@@ -317,7 +327,7 @@ TEST_F(LinkTest, BytesWaitingAtOpenAreDiscarded) {
   ASSERT_EQ(sim.Start(), 0);
   ASSERT_TRUE(test::Eventually(
       [&] { return BytesWaitingOn(sim.pty_path()) == static_cast<int>(greeting.size()); }));
-  link_.SetMode(LinkMode::kUsb);
+  link_.SetMode(LinkMode::kSerial);
   link_.SetSerialDevice(sim.pty_path());
   Open();
   sim.SendRaw("l" + kEnd);  // glued to the greeting's half frame this would be a frame
@@ -404,7 +414,7 @@ TEST_F(LinkTest, PeerThatClosesIsNotedGoneAndLooksLikeAnIdleLine) {
 
 #ifndef _WIN32
 TEST_F(LinkTest, SerialChannelOverAPty) {
-  link_.SetMode(LinkMode::kUsb);
+  link_.SetMode(LinkMode::kSerial);
   link_.SetSerialDevice(sim_.pty_path());
   Open();
   link_.SetNode(1);
@@ -413,7 +423,7 @@ TEST_F(LinkTest, SerialChannelOverAPty) {
   EXPECT_EQ(recorder_.handled(), std::vector<std::string>{"md,!" + kEnd});
   // A serial port is exclusive: a second link cannot take it.
   GatewayLink second(test::FastTiming());
-  second.SetMode(LinkMode::kUsb);
+  second.SetMode(LinkMode::kSerial);
   second.SetSerialDevice(sim_.pty_path());
   EXPECT_EQ(second.OpenLink(), EBUSY);
   EXPECT_EQ(second.state(), LinkState::kClosed);
@@ -466,6 +476,19 @@ sim::SimulatorOptions AnyFreePort() {
   return options;
 }
 
+// The resolver's answer when asked for an IPv4 address of host, as the link asks.
+int IPv4ResolverCode(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int code = ::getaddrinfo(host.c_str(), "10003", &hints, &found);
+  if (found != nullptr) {
+    ::freeaddrinfo(found);
+  }
+  return code;
+}
+
 uint16_t RefusingPort() {
   sim::Simulator sim(AnyFreePort());
   return sim.Start() == 0 ? sim.port() : 0;  // free again once the simulator is gone
@@ -476,7 +499,7 @@ TEST(LinkOpenFailures, CausesAndNothingLeftOpen) {
   GatewayLink link;  // the production waits
   const int descriptors = OpenDescriptors();
 
-  link.SetMode(LinkMode::kUsb);
+  link.SetMode(LinkMode::kSerial);
   link.SetSerialDevice(test::kMissingSerialDevice);
   EXPECT_EQ(link.OpenLink(), test::kMissingSerialPortCode);
   EXPECT_EQ(link.error(), test::kMissingSerialPortCode);
@@ -484,11 +507,16 @@ TEST(LinkOpenFailures, CausesAndNothingLeftOpen) {
             "通信エラー : " + std::to_string(test::kMissingSerialPortCode));
 
   link.SetMode(LinkMode::kLan);
-  link.SetHost("no-such-gateway.invalid");
   link.SetPort("10003");
-  const int unresolved = link.OpenLink();
-  EXPECT_NE(unresolved, 0);
-  EXPECT_TRUE(unresolved < 20000 || unresolved > 20007) << unresolved;
+  // The link asks for IPv4 alone: an IPv6 literal fails to resolve as an unknown name does.
+  for (const char* host : {"no-such-gateway.invalid", "::1"}) {
+    SCOPED_TRACE(host);
+    const int unresolved = IPv4ResolverCode(host);
+    ASSERT_NE(unresolved, 0);
+    link.SetHost(host);
+    EXPECT_EQ(link.OpenLink(), unresolved);
+    EXPECT_EQ(link.error(), unresolved);
+  }
 
   // Neither a port that refuses nor one that never answers ends the 3 s connect wait early.
   const uint16_t refusing = RefusingPort();

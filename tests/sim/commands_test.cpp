@@ -98,13 +98,20 @@ TEST_F(CommandsTest, TimesAreStoredAndReadBackInUpperCase) {
 }
 
 TEST_F(CommandsTest, StartAndStopTheCycling) {
+  const auto cycle_start = [&] { return simulator_.Nodes().at(1).running_since; };  // address 1
   EXPECT_EQ(peer_->Ask("01OL("), Frame("01ol"));
   EXPECT_TRUE(simulator_.Running(1));
   EXPECT_FALSE(simulator_.Running(0x0A));
   EXPECT_EQ(peer_->Ask("01OJ"), Frame("01oj!"));
+  // A second start leaves the cycle where it is; a start after a stop begins it again.
+  const auto first_start = cycle_start();
+  EXPECT_EQ(peer_->Ask("01OL("), Frame("01ol"));
+  EXPECT_EQ(cycle_start(), first_start);
   EXPECT_EQ(peer_->Ask("01OL "), Frame("01ol"));
   EXPECT_FALSE(simulator_.Running(1));
   EXPECT_EQ(peer_->Ask("01OJ"), Frame("01oj "));
+  EXPECT_EQ(peer_->Ask("01OL("), Frame("01ol"));
+  EXPECT_GT(cycle_start(), first_start);
 }
 
 }  // namespace

@@ -2,26 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/node.h"
+#include <array>
 
 namespace tickwell::sim {
 namespace {
 
 TEST(ParseCommandLine, EveryOutcomeLeavesANodeToServe) {
-  const std::vector<std::vector<std::string_view>> command_lines = {
+  const std::vector<std::vector<std::string>> command_lines = {
       {}, {"--help"}, {"--pty", "-h"}, {"--bogus"}, {"--node", "255"}};
   for (const auto& args : command_lines) {
-    const ParsedCommandLine parsed = ParseCommandLine(args);
+    const CommandLine<ProgramOptions> parsed = ParseCommandLine(args);
     ASSERT_EQ(parsed.options.nodes.size(), 1u) << (args.empty() ? "" : args[0]);
     EXPECT_EQ(parsed.options.nodes[0].config.address, 1);
   }
 }
 
 TEST(ParseCommandLine, WithoutNodesTheDefaultNodeHasOutputsToShow) {
-  const ParsedCommandLine parsed = ParseCommandLine({});
+  const CommandLine<ProgramOptions> parsed = ParseCommandLine({});
   const NodeConfig& node = parsed.options.nodes[0].config;
   EXPECT_EQ(node.address, 1);
-  EXPECT_EQ(node.channels, DefaultNodeConfig().channels);
+  // The times and flags that the README and --help give for it.
+  const std::array<ChannelState, kChannelCount> described = {
+      {{1, 5, 5}, {0, 10, 20}, {1, 3, 12}, {0, 30, 30}, {1, 1, 9}}};
+  EXPECT_EQ(node.channels, described);
   int enabled = 0;
   for (size_t k = 0; k < node.channels.size(); ++k) {
     enabled += node.channels[k].enabled;
@@ -36,7 +39,7 @@ TEST(ParseCommandLine, WithoutNodesTheDefaultNodeHasOutputsToShow) {
 
 TEST(ParseCommandLine, OutputSettingsAndRunningOfANode) {
   struct Case {
-    std::string_view node;
+    std::string node;
     int channel;
     ChannelState state;
     bool running;
@@ -50,8 +53,8 @@ TEST(ParseCommandLine, OutputSettingsAndRunningOfANode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.node);
-    const ParsedCommandLine parsed = ParseCommandLine({"--node", c.node});
-    ASSERT_EQ(parsed.error, "");
+    const CommandLine<ProgramOptions> parsed = ParseCommandLine({"--node", c.node});
+    ASSERT_TRUE(parsed.run) << parsed.text;
     const NodeConfig& node = parsed.options.nodes.at(0).config;
     EXPECT_EQ(node.channels[c.channel], c.state);
     EXPECT_EQ(node.running, c.running);
@@ -64,7 +67,7 @@ TEST(ParseCommandLine, OutputSettingsAndRunningOfANode) {
 }
 
 TEST(ParseCommandLine, BadOutputSettingsNameTheirFault) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {"1,do1=on:0:5", "--node 1,do1=on:0:5: the ON time must be an integer from 1 to 255"},
       {"1,do1=on:5:256", "--node 1,do1=on:5:256: the OFF time must be an integer from 1 to 255"},
       {"1,do1=yes:5:5",
@@ -79,14 +82,36 @@ TEST(ParseCommandLine, BadOutputSettingsNameTheirFault) {
       {"1,running=yes", "--node 1,running=yes: unknown node setting \"running=yes\""},
   };
   for (const auto& [node, error] : cases) {
-    EXPECT_EQ(ParseCommandLine({"--node", node}).error, error);
+    const CommandLine<ProgramOptions> parsed = ParseCommandLine({"--node", node});
+    EXPECT_EQ(parsed.exit_status, kExitUsage) << node;
+    EXPECT_EQ(parsed.text, error);
   }
 }
 
 TEST(ParseCommandLine, ShowIsAFlag) {
   EXPECT_FALSE(ParseCommandLine({}).options.show);
   EXPECT_TRUE(ParseCommandLine({"--show"}).options.show);
-  EXPECT_EQ(ParseCommandLine({"--show=yes"}).error, "--show takes no value");
+  const CommandLine<ProgramOptions> valued = ParseCommandLine({"--show=yes"});
+  EXPECT_EQ(valued.exit_status, kExitUsage);
+  EXPECT_EQ(valued.text, "show was given a disallowed flag override");
+}
+
+// As scripts that add to a command line expect: the last --listen or --close-after counts, every
+// --node and --inject does.
+TEST(ParseCommandLine, RepeatedOptions) {
+  const CommandLine<ProgramOptions> parsed = ParseCommandLine(
+      {"--listen", "10.0.0.1:1", "--listen=[::1]:0", "--close-after", "5", "--close-after=2",
+       "--node", "3", "--node=4,silent", "--inject", "garbage", "--inject", "status"});
+  ASSERT_TRUE(parsed.run) << parsed.text;
+  const ProgramOptions& options = parsed.options;
+  EXPECT_EQ(options.host, "::1");
+  EXPECT_EQ(options.port, 0);
+  EXPECT_EQ(options.close_after, 2);
+  ASSERT_EQ(options.nodes.size(), 2u);
+  EXPECT_EQ(options.nodes[0].config.address, 3);
+  EXPECT_TRUE(options.nodes[1].silent);
+  EXPECT_EQ(options.injections,
+            (std::vector<Injection>{Injection::kGarbageFrame, Injection::kStatusFrame}));
 }
 
 }  // namespace

@@ -201,9 +201,10 @@ TEST(ProgramTest, HelpNamesEveryOption) {
   Program program({"--help"});
   EXPECT_EQ(program.Wait(), 0);
   const std::string help = program.RestOfOutput();
-  for (const char* word : {"--listen", "--pty", "--node", "model=", "ext=", "id=", "silent",
-                           "delay=", "--inject", "status", "garbage", "unterminated", "oversize",
-                           "--close-after", "doN=", "running", "--show", "--pty-link", "--help"}) {
+  for (const char* word :
+       {"--listen",      "--pty",  "--node",   "model=", "ext=",       "id=",          "silent",
+        "ignore-ot",     "delay=", "--inject", "status", "garbage",    "unterminated", "oversize",
+        "--close-after", "doN=",   "running",  "--show", "--pty-link", "--help"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   EXPECT_EQ(program.Errors(), "");
@@ -213,6 +214,8 @@ TEST(ProgramTest, BadOptionsAreRefusedWithStatus2) {
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus"},
       {"stray"},
+      {"--node", "1", "2"},
+      {"--inject", "status", "garbage"},
       {"--listen"},
       {"--listen", "127.0.0.1"},
       {"--listen", ":0"},
@@ -254,11 +257,12 @@ TEST(ProgramTest, BadOptionsAreRefusedWithStatus2) {
 
 TEST(ProgramTest, ServesItsNodesAndLogsEachFrame) {
   Program program({"--listen", "127.0.0.1:0", "--node", "5,model=15,ext=2,id=7", "--node=6,silent",
-                   "--inject", "status"});
+                   "--node", "7,ignore-ot", "--inject", "status"});
   const uint16_t port = ListeningPort(program.ReadLine());
   ASSERT_NE(port, 0);
   EXPECT_EQ(program.ReadLine(), "node 5: model 15, ext 2, ID 7");
   EXPECT_EQ(program.ReadLine(), "node 6: model 1, ID 3, silent");
+  EXPECT_EQ(program.ReadLine(), "node 7: model 1, ID 3, ignores OT");
 
   Peer peer = Peer::Tcp(port);
   peer.Send(Frame("06MD") + Frame("05OI "));
@@ -268,6 +272,11 @@ TEST(ProgramTest, ServesItsNodesAndLogsEachFrame) {
   EXPECT_EQ(program.ReadLine(), "rx 05OI\\x20");
   EXPECT_EQ(program.ReadLine(), "tx 00gq!");
   EXPECT_EQ(program.ReadLine(), "tx 05oi\\x200A0A");
+  // Node 7 answers a write of times and keeps its own.
+  peer.Send(Frame("07OT 0102") + Frame("07OI "));
+  for (const char* reply : {"00gq!", "07ot", "00gq!", "07oi 0A0A"}) {
+    EXPECT_EQ(peer.ReadFrame(), Frame(reply));
+  }
 
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(), 0);

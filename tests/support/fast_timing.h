@@ -1,3 +1,5 @@
+// The one shrunk Timing of the tests and of tickwell-soak. Header-only and needing nothing but
+// link/timing.h, so the soak, built only beside the tests, includes it without linking them.
 #pragma once
 
 #include "link/timing.h"

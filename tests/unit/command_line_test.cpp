@@ -6,44 +6,56 @@ namespace tickwell {
 namespace {
 
 TEST(CommandLine, PortsAreNamedAsTheSystemNamesItsOwn) {
-  const CommandLine parsed = ParseCommandLine(
+  const CommandLine<AppOptions> parsed = ParseCommandLine(
       {"--port", "/dev/pts/3=Simulated USB gateway", "--port=/dev/ttyX", "--port", "/dev/a=b=c"});
-  ASSERT_EQ(parsed.error, "");
-  EXPECT_FALSE(parsed.help);
-  ASSERT_EQ(parsed.ports.size(), 3u);
-  EXPECT_EQ(parsed.ports[0].friendly_name, "Simulated USB gateway (/dev/pts/3)");
-  EXPECT_EQ(parsed.ports[0].description, "Simulated USB gateway");
-  EXPECT_EQ(parsed.ports[0].device, "/dev/pts/3");
-  EXPECT_EQ(parsed.ports[1].friendly_name, "Serial port (/dev/ttyX)");
-  EXPECT_EQ(parsed.ports[1].device, "/dev/ttyX");
-  EXPECT_EQ(parsed.ports[2].friendly_name, "b=c (/dev/a)");
+  ASSERT_TRUE(parsed.run) << parsed.text;
+  const std::vector<DeviceRecord>& ports = parsed.options.ports;
+  ASSERT_EQ(ports.size(), 3u);
+  EXPECT_EQ(ports[0].friendly_name, "Simulated USB gateway (/dev/pts/3)");
+  EXPECT_EQ(ports[0].description, "Simulated USB gateway");
+  EXPECT_EQ(ports[0].device, "/dev/pts/3");
+  EXPECT_EQ(ports[1].friendly_name, "Serial port (/dev/ttyX)");
+  EXPECT_EQ(ports[1].device, "/dev/ttyX");
+  EXPECT_EQ(ports[2].friendly_name, "b=c (/dev/a)");
 }
 
 TEST(CommandLine, Help) {
-  EXPECT_TRUE(ParseCommandLine({}).ports.empty());
-  EXPECT_FALSE(ParseCommandLine({}).help);
-  EXPECT_TRUE(ParseCommandLine({"--help"}).help);
+  const CommandLine<AppOptions> none = ParseCommandLine({});
+  EXPECT_TRUE(none.run);
+  EXPECT_TRUE(none.options.ports.empty());
+  const CommandLine<AppOptions> help = ParseCommandLine({"--help"});
+  EXPECT_FALSE(help.run);
+  EXPECT_EQ(help.exit_status, 0);
+  for (const char* word : {"Usage: tickwell", "--port DEVICE[=DESCRIPTION]", "USB接続",
+                           "Serial port (DEVICE)", "Exit status"}) {
+    EXPECT_NE(help.text.find(word), std::string::npos) << word;
+  }
   // Help wins over whatever follows it.
-  const CommandLine help = ParseCommandLine({"--port", "/dev/x", "-h", "--bad"});
-  EXPECT_TRUE(help.help);
-  EXPECT_EQ(help.error, "");
+  const CommandLine<AppOptions> first = ParseCommandLine({"--port", "/dev/x", "-h", "--bad"});
+  EXPECT_FALSE(first.run);
+  EXPECT_EQ(first.exit_status, 0);
+  EXPECT_EQ(first.text, help.text);
 }
 
 TEST(CommandLine, BadOptionsAreNamed) {
   const struct {
-    std::vector<std::string_view> args;
+    std::vector<std::string> args;
     const char* error;
   } cases[] = {
-      {{"--bad"}, "unknown option \"--bad\""},
-      {{"/dev/pts/3"}, "unknown option \"/dev/pts/3\""},
-      {{"--port"}, "--port needs a device"},
-      {{"--port="}, "--port : the device is empty"},
+      {{"--bad"}, "The following argument was not expected: --bad"},
+      {{"/dev/pts/3"}, "The following argument was not expected: /dev/pts/3"},
+      {{"--port", "/dev/x", "/dev/y"}, "The following argument was not expected: /dev/y"},
+      {{"--port"}, "--port: 1 required DEVICE[=DESCRIPTION] missing"},
+      {{"--port", ""}, "--port : the device is empty"},
       {{"--port", "=USB"}, "--port =USB: the device is empty"},
       {{"--port", "/dev/x="}, "--port /dev/x=: the description after \"=\" is empty"},
-      {{"--port", "/dev/x", "--help=1"}, "unknown option \"--help=1\""},
+      {{"--port", "/dev/x", "--port", "=USB"}, "--port =USB: the device is empty"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args.back();
+    const CommandLine<AppOptions> parsed = ParseCommandLine(c.args);
+    EXPECT_FALSE(parsed.run) << c.args.back();
+    EXPECT_EQ(parsed.exit_status, kExitUsage) << c.args.back();
+    EXPECT_EQ(parsed.text, c.error) << c.args.back();
   }
 }
 

@@ -22,12 +22,6 @@ TEST(DecodeHexPair, ReadsTwoCharactersAsStrtolWould) {
   }
 }
 
-TEST(EncodeHexPair, TwoUpperCaseDigits) {
-  EXPECT_EQ(EncodeHexPair(1), "01");
-  EXPECT_EQ(EncodeHexPair(10), "0A");
-  EXPECT_EQ(EncodeHexPair(255), "FF");
-}
-
 TEST(Commands, TextsAndArgumentBytes) {
   const struct {
     std::string text;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_devices.h"
-#include "ui/port_discovery.h"
+#include "ui/rules/port_discovery.h"
 
 namespace tickwell {
 namespace {

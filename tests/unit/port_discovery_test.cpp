@@ -1,4 +1,4 @@
-#include "ui/port_discovery.h"
+#include "ui/rules/port_discovery.h"
 
 #include <gtest/gtest.h>
 

@@ -45,6 +45,8 @@ TEST_F(HandleResponseTest, ModelReply) {
       {"md//", 0, 15, 0},         // model 15 without an extended byte
       {"md\x30\x1f", -1, -1, 0},  // no range is enforced
       {"md\x10\x21", 31, 1, 0},
+      {"md\xff\xc7", -208, 167, 0},  // a byte of 0x80 or more counts from 128 to 255
+      {"md//\xff", 0, 15, 223},
   };
   for (const auto& c : cases) {
     SetIdentity(9, 9, 9);
@@ -89,6 +91,8 @@ TEST_F(HandleResponseTest, RunningState) {
   EXPECT_EQ(mirror_.active, 1);
   EXPECT_EQ(Handle("oj "), 1);
   EXPECT_EQ(mirror_.active, 0);
+  EXPECT_EQ(Handle("oj\xff"), 1);
+  EXPECT_EQ(mirror_.active, 223);
 }
 
 TEST_F(HandleResponseTest, EnableBitsOnlyForChannelsBelowTheOutputCount) {

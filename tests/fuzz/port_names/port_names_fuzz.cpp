@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_check.h"
-#include "ui/port_discovery.h"
+#include "ui/rules/port_discovery.h"
 
 namespace tickwell::fuzz {
 namespace {

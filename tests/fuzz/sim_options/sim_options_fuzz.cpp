@@ -2,6 +2,7 @@
 // arguments. Whatever they are, parsing ends with a result, never an escaped exception, and a
 // command line taken without an error describes nodes that the simulator can play.
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,14 +13,14 @@
 namespace tickwell::fuzz {
 namespace {
 
-std::vector<std::string_view> Arguments(std::string_view text) {
-  std::vector<std::string_view> args;
+std::vector<std::string> Arguments(std::string_view text) {
+  std::vector<std::string> args;
   if (text.empty()) {
     return args;
   }
   for (size_t start = 0; start <= text.size();) {
     const size_t end = std::min(text.find('\0', start), text.size());
-    args.push_back(text.substr(start, end - start));
+    args.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
   return args;
@@ -49,10 +50,11 @@ void CheckNodes(const std::vector<sim::NodeSetup>& nodes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tickwell;
   using namespace tickwell::fuzz;
-  const sim::ParsedCommandLine parsed =
+  const CommandLine<sim::ProgramOptions> parsed =
       sim::ParseCommandLine(Arguments(std::string_view(reinterpret_cast<const char*>(data), size)));
   Check(!parsed.options.nodes.empty(), "there is always a node to serve");
-  if (parsed.error.empty() && !parsed.options.help) {
+  Check(parsed.run || !parsed.text.empty(), "a command line that does not run says why");
+  if (parsed.run) {
     CheckNodes(parsed.options.nodes);
     Check(parsed.options.close_after >= 0, "a close count is never negative");
   }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "tests/fuzz/fuzz_check.h"
-#include "ui/text_rules.h"
+#include "ui/rules/text_rules.h"
 
 namespace tickwell::fuzz {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/text_rules.h"
+#include "ui/rules/text_rules.h"
 
 #include <limits>
 

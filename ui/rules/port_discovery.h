@@ -16,8 +16,7 @@ struct PortEntry {
 
 inline constexpr size_t kMaxPorts = 256;
 
-// Adds an entry when the name carries a port designation: "(COM" with a number or nothing before
-// the next ")", which names the device \\.\COMn.
+// Adds an entry when the name designates a COM port (DesignatedComPort), which it opens.
 void AddPortFromFriendlyName(std::vector<PortEntry>& ports, const std::string& name);
 
 // The ports among the present devices: a device that the system names by a path is an entry as

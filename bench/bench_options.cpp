@@ -1,0 +1,34 @@
+#include "bench/bench_options.h"
+
+#include <CLI/CLI.hpp>
+#include <climits>
+
+namespace tickwell {
+namespace {
+
+constexpr char kDescription[] =
+    "Measures exchanges and connect sequences against the simulated gateway over loopback, a "
+    "flood through the receive path, what an open idle link costs, and a fleet of nodes.";
+
+constexpr char kFooter[] =
+    "Exit status: 0 when every step succeeded; 1 when one failed or the simulator\n"
+    "cannot be reached; 2 for bad options.";
+
+}  // namespace
+
+CommandLine<BenchOptions> ParseBenchCommandLine(const std::vector<std::string>& args) {
+  CLI::App app(kDescription, "tickwell-bench");
+  app.footer(kFooter);
+  CommandLine<BenchOptions> parsed;
+  BenchOptions& options = parsed.options;
+  AddCount(app, "--exchanges", options.exchanges, "exchanges to time (default 100)", 1, INT_MAX);
+  AddCount(app, "--sequences", options.sequences, "connect sequences to time (default 5)", 1,
+           INT_MAX);
+  AddCount(app, "--flood-mb", options.flood_megabytes, "megabytes of the flood (default 50)", 1,
+           INT_MAX);
+  AddCount(app, "--fleet-nodes", options.fleet_nodes, "nodes of the fleet (default 32)", 1, 254);
+  ParseArguments(app, args, parsed);
+  return parsed;
+}
+
+}  // namespace tickwell

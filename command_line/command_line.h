@@ -1,0 +1,48 @@
+// How every Tickwell program reads its options: with CLI11. --help (and --version where a
+// program has one) prints to standard output and exits with 0; a usage error runs nothing and
+// is one line "PROGRAM: WHAT (see --help)" on standard error, with exit status 2.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+namespace tickwell {
+
+inline constexpr int kExitUsage = 2;
+
+// Whether the program runs, and when it does not, what it prints and its exit status.
+struct CommandLineOutcome {
+  bool run = false;
+  int exit_status = 0;  // when not run: 0 for --help and --version, 2 for a usage error
+  std::string text;     // the help or version text, or the usage error
+};
+
+// A program's command line: the options to run with, or what to print instead.
+template <typename Options>
+struct CommandLine : CommandLineOutcome {
+  Options options;
+};
+
+// Parses args, the arguments after the program name, into app's options. False when the
+// program is not to run: outcome then holds the help or version text, or CLI11's usage error.
+bool ParseArguments(CLI::App& app, const std::vector<std::string>& args,
+                    CommandLineOutcome& outcome);
+
+// An option "NAME N" that sets count to an integer from low to high.
+CLI::Option* AddCount(CLI::App& app, const std::string& name, int& count, const std::string& help,
+                      int low, int high);
+
+// What the program's own checks of the values found wrong.
+void RefuseUsage(CommandLineOutcome& outcome, std::string what);
+
+// For a command line that does not run: prints its text where it belongs and returns its exit
+// status.
+int EndWithoutRunning(const CommandLineOutcome& outcome, std::string_view program);
+
+}  // namespace tickwell
