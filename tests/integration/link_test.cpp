@@ -163,7 +163,7 @@ TEST_F(LinkTest, TheReceiveThreadWakesForBytesAndTheCloseAlone) {
   };
   std::vector<Channel> channels = {{"LAN", LinkMode::kLan}};
   if (test::kInProcessSerialPort) {
-    channels.push_back({"serial", LinkMode::kUsb});
+    channels.push_back({"serial", LinkMode::kSerial});
     link_.SetSerialDevice(sim_.pty_path());
   }
   link_.SetNode(1);
