@@ -12,7 +12,7 @@ namespace {
 
 // Waits for any of fds, EINTR included in the limit; returns poll's result.
 int PollFor(pollfd* fds, nfds_t count, milliseconds limit) {
-  const int ready = ::poll(fds, count, static_cast<int>(limit.count()));
+  const int ready = ::poll(fds, count, limit == kNoLimit ? -1 : static_cast<int>(limit.count()));
   return ready < 0 && errno == EINTR ? 0 : ready;
 }
 

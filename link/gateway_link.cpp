@@ -210,7 +210,10 @@ void GatewayLink::Receive() {
       LinkState starting = LinkState::kStarting;
       state_.compare_exchange_strong(starting, LinkState::kRunning);
     } else {
-      transport_->WaitReadable(timing_.idle_poll);
+      // The error field holds "no data" already and nothing reads it between waits: the wait
+      // ends only for bytes, a hang-up or the close.
+      transport_->WaitReadable(kNoLimit);
+      receive_waits_.fetch_add(1);
     }
   }
   state_.store(LinkState::kClosed);

@@ -78,6 +78,9 @@ class GatewayLink {
   int gateway_status() const { return receive_path_.gateway_status(); }
   // True once the open link's peer has hung up (see Transport::PeerGone); the link stays Running.
   bool PeerGone() const;
+  // How often the open link's receive thread has come back from waiting for bytes: once for each
+  // batch of bytes, and never for a clock.
+  uint64_t receive_waits() const { return receive_waits_.load(); }
   // Raised when an awaited reply has lowered the counter and when the turn is given back; a
   // waiter may raise it too.
   EventCount& wakeups() { return wakeups_; }
@@ -103,6 +106,7 @@ class GatewayLink {
   std::atomic<int> node_{0};
   std::atomic<int> pending_{0};
   std::atomic<LinkState> state_{LinkState::kClosed};
+  std::atomic<uint64_t> receive_waits_{0};
   std::mutex turn_mutex_;
   uint64_t next_turn_ = 0;       // under turn_mutex_
   uint64_t serving_ = 0;         // under turn_mutex_

@@ -1,48 +1,42 @@
 #include "link/interruptible_transport_win32.h"
 
-#include <algorithm>
-#include <chrono>
-
 namespace tickwell {
 namespace {
 
-// How late a byte is noticed, and how often an idle line is asked: a few queries a second cost
-// next to nothing.
-constexpr milliseconds kBytesPoll{10};
+DWORD Ticks(milliseconds limit) {
+  return limit == kNoLimit ? INFINITE : static_cast<DWORD>(limit.count());
+}
 
 }  // namespace
 
-Result<UniqueHandle> OpenInterruptEvent() {
+Result<UniqueHandle> OpenManualEvent() {
   HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   return event != nullptr ? Result<UniqueHandle>::Success(UniqueHandle(event))
                           : Result<UniqueHandle>::Failure(static_cast<int>(::GetLastError()));
 }
 
 void InterruptibleTransport::WaitReadable(milliseconds limit) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + limit;
-  while (BytesWaiting() == 0) {
-    if (!PeerGone() && PeerClosed()) {
-      NotePeerGone();
-    }
-    const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0 || Sleep(std::min(left, kBytesPoll))) {
-      return;
+  const HANDLE line = WatchLine();
+  if (line == nullptr || (AwaitEvent(line, limit) && LineEnded())) {
+    NotePeerGone();
+    // What came before the end is read first; then the line has nothing more, and must not spin.
+    if (BytesWaiting() == 0) {
+      Pause(limit);
     }
   }
 }
 
 void InterruptibleTransport::Pause(milliseconds limit) {
-  Sleep(limit);
+  ::WaitForSingleObject(interrupt_.get(), Ticks(limit));
 }
 
 void InterruptibleTransport::Interrupt() {
   ::SetEvent(interrupt_.get());
 }
 
-bool InterruptibleTransport::Sleep(milliseconds limit) {
-  return ::WaitForSingleObject(interrupt_.get(), static_cast<DWORD>(limit.count())) ==
-         WAIT_OBJECT_0;
+bool InterruptibleTransport::AwaitEvent(HANDLE event, milliseconds limit) {
+  const HANDLE events[] = {interrupt_.get(), event};
+  return ::WaitForMultipleObjects(2, events, FALSE, Ticks(limit)) == WAIT_OBJECT_0 + 1;
 }
 
 }  // namespace tickwell

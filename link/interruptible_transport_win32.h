@@ -1,16 +1,19 @@
 #pragma once
 
+#include <windows.h>
+
 #include "link/transport.h"
 #include "platform/unique_handle_win32.h"
 
 namespace tickwell {
 
-// An event object that ends the waits once set, for the transports of Windows.
-Result<UniqueHandle> OpenInterruptEvent();
+// A manual-reset event object, unset: the interrupt of the waits, and the event of an
+// overlapped call or of a socket's network events.
+Result<UniqueHandle> OpenManualEvent();
 
-// The waits that a socket and a COM port have in common: bytes waiting are looked for every
-// few milliseconds, and the interrupt event is what the waits sleep on. A COM port has nothing
-// better that Wine implements, and a socket must stay in blocking mode for its writes.
+// The waits that a socket and a COM port have in common: one wait over the line's own event and
+// the interrupt event, so that it ends when bytes come, when the line ends or when interrupted,
+// and at its limit, never on a clock of its own.
 class InterruptibleTransport : public Transport {
  public:
   explicit InterruptibleTransport(UniqueHandle interrupt) : interrupt_(std::move(interrupt)) {}
@@ -20,14 +23,17 @@ class InterruptibleTransport : public Transport {
   void Interrupt() override;
 
  protected:
-  // Asked while no byte waits: whether the far end has closed its sending half.
-  virtual bool PeerClosed() { return false; }
+  // The event that is set once bytes may be waiting or the line has ended, ready for one wait;
+  // null when the line cannot be watched any more.
+  virtual HANDLE WatchLine() = 0;
+  // Once that event is set: true when the line has ended (a hang-up, a vanished port).
+  virtual bool LineEnded() = 0;
+
+  // Waits for event within limit: true once it is set, false at the limit or once interrupted.
+  bool AwaitEvent(HANDLE event, milliseconds limit);
 
  private:
-  // Returns true once interrupted.
-  bool Sleep(milliseconds limit);
-
-  UniqueHandle interrupt_;  // manual reset: once set, it stays set
+  UniqueHandle interrupt_;  // once set, it stays set
 };
 
 }  // namespace tickwell

@@ -73,7 +73,8 @@ Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
   if (const int cause = WaitForConnection(socket, timing, cancelled); cause != 0) {
     return Opened::Failure(cause);
   }
-  // Blocking again: a send waits for room, within the send time-out.
+  // Blocking again: a send waits for room, within the send time-out (a transport whose waits
+  // make the socket non-blocking keeps that limit itself).
   if (const int cause = socket.SetBlocking(true); cause != 0) {
     return Opened::Failure(cause);
   }

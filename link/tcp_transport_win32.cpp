@@ -1,6 +1,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <chrono>
+
 #include "link/connecting_socket.h"
 #include "link/interruptible_transport_win32.h"
 #include "link/link_errors.h"
@@ -13,10 +15,17 @@ int LastSocketError() {
   return ::WSAGetLastError();
 }
 
+// Waits on the socket's network events (WSAEventSelect), which leaves the socket non-blocking:
+// a send that finds no room waits for it within the send limit. Only the receive thread reads
+// the network events, so a send never takes a read's event from it.
 class TcpTransport final : public InterruptibleTransport {
  public:
-  TcpTransport(UniqueSocket socket, UniqueHandle interrupt)
-      : InterruptibleTransport(std::move(interrupt)), socket_(std::move(socket)) {}
+  TcpTransport(UniqueSocket socket, UniqueHandle interrupt, UniqueHandle events,
+               milliseconds send_limit)
+      : InterruptibleTransport(std::move(interrupt)),
+        socket_(std::move(socket)),
+        events_(std::move(events)),
+        send_limit_(send_limit) {}
 
   int BytesWaiting() override {
     u_long waiting = 0;
@@ -40,34 +49,66 @@ class TcpTransport final : public InterruptibleTransport {
   }
 
   int Write(std::string_view bytes) override {
-    if (::send(socket_.get(), bytes.data(), static_cast<int>(bytes.size()), 0) == SOCKET_ERROR) {
-      const int cause = LastSocketError();
+    const int cause = Send(bytes);
+    if (cause != 0) {
       NotePeerGone();
-      return cause;
+    }
+    return cause;
+  }
+
+ protected:
+  HANDLE WatchLine() override { return events_.get(); }
+
+  // Reading the events also resets the event object.
+  bool LineEnded() override {
+    WSANETWORKEVENTS seen{};
+    return ::WSAEnumNetworkEvents(socket_.get(), events_.get(), &seen) != 0 ||
+           (seen.lNetworkEvents & FD_CLOSE) != 0;
+  }
+
+ private:
+  // The blocking send's rule: everything within the send limit, or WSAETIMEDOUT.
+  int Send(std::string_view bytes) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + send_limit_;
+    while (!bytes.empty()) {
+      const int put = ::send(socket_.get(), bytes.data(), static_cast<int>(bytes.size()), 0);
+      if (put != SOCKET_ERROR) {
+        bytes.remove_prefix(static_cast<size_t>(put));
+        continue;
+      }
+      if (const int cause = LastSocketError(); cause != WSAEWOULDBLOCK) {
+        return cause;
+      }
+      const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        return WSAETIMEDOUT;
+      }
+      fd_set writable;
+      FD_ZERO(&writable);
+      FD_SET(socket_.get(), &writable);
+      timeval wait{.tv_sec = static_cast<long>(left.count() / 1000000),
+                   .tv_usec = static_cast<long>(left.count() % 1000000)};
+      if (::select(0, nullptr, &writable, nullptr, &wait) == SOCKET_ERROR) {
+        return LastSocketError();
+      }
     }
     return 0;
   }
 
- protected:
-  // Readable with nothing to read is the end of the stream, or a reset.
-  bool PeerClosed() override {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(socket_.get(), &readable);
-    timeval now{.tv_sec = 0, .tv_usec = 0};
-    return ::select(0, &readable, nullptr, nullptr, &now) == 1 && BytesWaiting() == 0;
-  }
-
- private:
   UniqueSocket socket_;
+  UniqueHandle events_;  // FD_READ and FD_CLOSE; manual reset
+  milliseconds send_limit_;
 };
 
 class WinsockConnectingSocket final : public ConnectingSocket {
  public:
   explicit WinsockConnectingSocket(UniqueSocket socket) : socket_(std::move(socket)) {}
 
-  // Winsock takes these time-outs in milliseconds.
+  // Winsock takes these time-outs in milliseconds. The open connection keeps the send limit
+  // itself, as its socket is non-blocking.
   void SetTimeouts(milliseconds timeout) override {
+    send_limit_ = timeout;
     const DWORD wait = static_cast<DWORD>(timeout.count());
     const char* const value = reinterpret_cast<const char*>(&wait);
     ::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, value, sizeof wait);
@@ -104,11 +145,21 @@ class WinsockConnectingSocket final : public ConnectingSocket {
   }
 
   Result<std::unique_ptr<Transport>> MakeTransport() && override {
-    return NewTransport<TcpTransport>(std::move(socket_), OpenInterruptEvent());
+    using Made = Result<std::unique_ptr<Transport>>;
+    Result<UniqueHandle> events = OpenManualEvent();
+    if (!events.ok()) {
+      return Made::Failure(events.cause);
+    }
+    if (::WSAEventSelect(socket_.get(), events.value.get(), FD_READ | FD_CLOSE) != 0) {
+      return Made::Failure(LastSocketError());
+    }
+    return NewTransport<TcpTransport>(std::move(socket_), OpenManualEvent(),
+                                      std::move(events.value), send_limit_);
   }
 
  private:
   UniqueSocket socket_;
+  milliseconds send_limit_{0};
 };
 
 }  // namespace

@@ -14,6 +14,9 @@
 
 namespace tickwell {
 
+// The limit of a wait that ends only for what it waits for, or an interrupt.
+constexpr milliseconds kNoLimit = milliseconds::max();
+
 // One open connection to the gateway, a TCP socket or a serial port. Closed by its destructor.
 // One thread reads and waits; any thread may write or interrupt.
 class Transport {
@@ -27,8 +30,9 @@ class Transport {
   // Writes the bytes. 0, or the cause of the failure.
   virtual int Write(std::string_view bytes) = 0;
 
-  // Returns once bytes are waiting, after limit, or once interrupted. A line whose peer has gone
-  // has nothing to read and waits the whole limit, as an idle line does, and notes the peer gone.
+  // Returns once bytes are waiting, after limit (kNoLimit: none), or once interrupted, and at no
+  // other time but once after bytes it saw were read. A line whose peer has gone has nothing to
+  // read and waits the whole limit, as an idle line does, and notes the peer gone.
   virtual void WaitReadable(milliseconds limit) = 0;
   // Returns after limit, or once interrupted, whatever arrives meanwhile.
   virtual void Pause(milliseconds limit) = 0;

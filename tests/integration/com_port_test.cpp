@@ -2,14 +2,19 @@
 // simulator serves (tools/with-linux-sim.sh names it in TICKWELL_TEST_COM_PORT).
 #include <gtest/gtest.h>
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <tlhelp32.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/gateway_link.h"
 #include "link/link_errors.h"
+#include "link/transport.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fast_timing.h"
 
@@ -21,6 +26,25 @@ const std::string kEnd(1, static_cast<char>(0xC8));
 bool UnderWine() {
   const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+int ThreadsOfThisProcess() {
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int threads = 0;
+  for (BOOL more = ::Thread32First(snapshot, &entry); more;
+       more = ::Thread32Next(snapshot, &entry)) {
+    threads += entry.th32OwnerProcessID == ::GetCurrentProcessId() ? 1 : 0;
+  }
+  ::CloseHandle(snapshot);
+  return threads;
+}
+
+int HandlesOfThisProcess() {
+  DWORD handles = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+  return static_cast<int>(handles);
 }
 
 class ComPortTest : public ::testing::Test {
@@ -62,6 +86,48 @@ TEST_F(ComPortTest, ExchangesFramesAndCloses) {
   // Closed means released: the port opens again.
   ASSERT_EQ(link_.OpenLink(), 0);
   link_.CloseLink();
+}
+
+// An idle port's receive thread waits on the pending read of the first byte alone: an idle second
+// brings it back at most twice, a reply does at once, and the close, with that read pending,
+// ends it and leaves no thread or handle behind.
+TEST_F(ComPortTest, WakesForBytesAloneAndClosesWithItsReadPending) {
+  const int threads = ThreadsOfThisProcess();
+  const int handles = HandlesOfThisProcess();
+  ASSERT_EQ(link_.OpenLink(), 0);
+  const uint64_t idle_from = link_.receive_waits();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_LE(link_.receive_waits() - idle_from, 2u);
+  const uint64_t asked_from = link_.receive_waits();
+  link_.SetNode(1);
+  ASSERT_EQ(link_.SendFrame("MD" + kEnd, AwaitedReply{.code = {'m', 'd'}, .channel = {}}), 0);
+  ASSERT_TRUE(test::Eventually([&] { return !frames().empty(); }));
+  EXPECT_GE(link_.receive_waits() - asked_from, 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the next read is pending
+  const auto closing = std::chrono::steady_clock::now();
+  link_.CloseLink();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(250));
+  EXPECT_TRUE(test::Eventually([&] {
+    return ThreadsOfThisProcess() == threads && HandlesOfThisProcess() == handles;
+  })) << ThreadsOfThisProcess()
+      << " threads, " << HandlesOfThisProcess() << " handles";
+}
+
+// A transport closed by the thread whose wait left its read of the first byte pending (the link
+// closes it after its receive thread, whose end cancels that read anyway) ends the read first.
+TEST_F(ComPortTest, ClosingWithItsReadPendingEndsTheReadFirst) {
+  const int handles = HandlesOfThisProcess();
+  {
+    Result<std::unique_ptr<Transport>> opened = OpenSerialTransport(port_, Timing{});
+    ASSERT_TRUE(opened.ok()) << opened.cause;
+    constexpr std::chrono::milliseconds kLimit{100};
+    const auto started = std::chrono::steady_clock::now();
+    opened.value->WaitReadable(kLimit);  // nothing comes
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, kLimit);
+    EXPECT_LT(took, std::chrono::milliseconds(1000));
+  }
+  EXPECT_EQ(HandlesOfThisProcess(), handles);
 }
 
 TEST_F(ComPortTest, SecondOpenIsRefused) {

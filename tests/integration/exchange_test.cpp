@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -115,6 +117,21 @@ TEST_F(ExchangeTest, RepliesLandInTheIdentityAndTheMirror) {
   EXPECT_EQ(sim_.Channel(5, 0).enabled, 1);
   EXPECT_EQ(sim_.Channel(5, 3).enabled, 0);
   EXPECT_FALSE(sim_.Running(5));
+}
+
+// A reply ends its exchange as it comes, not at the next step of a clock: far below the 10 ms
+// of a byte poll, with room for a loaded machine.
+TEST_F(ExchangeTest, AReplyIsNoticedAtOnce) {
+  std::vector<double> took_ms;
+  for (int i = 0; i < 20; ++i) {
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(exchange_.SendCommand(command::AskRunning()), 0);
+    took_ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count());
+  }
+  std::nth_element(took_ms.begin(), took_ms.begin() + 10, took_ms.end());
+  EXPECT_LT(took_ms[10], 5.0);
 }
 
 TEST_F(ExchangeTest, NodeThatNeverAnswersTimesOut) {

@@ -154,6 +154,38 @@ TEST_F(LinkTest, OpensRunsAndCloses) {
   Open();  // and it opens again
 }
 
+// The open link's receive thread waits for bytes, a hang-up or the close, never for a clock: an
+// idle second brings it back at most twice, a reply does at once, and the close ends the wait.
+TEST_F(LinkTest, TheReceiveThreadWakesForBytesAndTheCloseAlone) {
+  struct Channel {
+    const char* what;
+    LinkMode mode;
+  };
+  std::vector<Channel> channels = {{"LAN", LinkMode::kLan}};
+  if (test::kInProcessSerialPort) {
+    channels.push_back({"serial", LinkMode::kSerial});
+    link_.SetSerialDevice(sim_.pty_path());
+  }
+  link_.SetNode(1);
+  for (const Channel& channel : channels) {
+    SCOPED_TRACE(channel.what);
+    link_.SetMode(channel.mode);
+    Open();
+    const uint64_t idle_from = link_.receive_waits();
+    std::this_thread::sleep_for(milliseconds(1000));
+    EXPECT_LE(link_.receive_waits() - idle_from, 2u);
+    const uint64_t asked_from = link_.receive_waits();
+    const size_t frames = recorder_.frames();
+    ASSERT_EQ(link_.SendFrame("MD" + kEnd, Awaiting("md")), 0);
+    ASSERT_TRUE(FramesArrive(frames + 1));
+    EXPECT_GE(link_.receive_waits() - asked_from, 1u);
+    const auto closing = std::chrono::steady_clock::now();
+    link_.CloseLink();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, milliseconds(250));
+    EXPECT_EQ(link_.state(), LinkState::kClosed);
+  }
+}
+
 TEST_F(LinkTest, SendPutsTheNodeAddressInFront) {
   Open();
   for (const auto& [node, address] :

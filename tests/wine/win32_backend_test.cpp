@@ -132,6 +132,63 @@ TEST(Win32Backend, ADisabledControlHandsTheKeyboardOnAndGetsItBack) {
   EXPECT_EQ(kept, moved_to);
 }
 
+// The timer messages that reach a window through the thread's message loop.
+std::atomic<HWND> timed_window = nullptr;
+std::atomic<int> timer_messages = 0;
+
+LRESULT CALLBACK CountTimerMessages(int code, WPARAM remove, LPARAM message) {
+  const MSG* msg = reinterpret_cast<const MSG*>(message);
+  if (code == HC_ACTION && remove == PM_REMOVE && msg->message == WM_TIMER &&
+      msg->hwnd == timed_window.load()) {
+    ++timer_messages;
+  }
+  return ::CallNextHookEx(nullptr, code, remove, message);
+}
+
+// The busy bar's marquee runs while it is shown and stops once it is hidden, as the dialog shows
+// and hides it, so that an idle window's thread sleeps.
+TEST(Win32Backend, AHiddenMarqueeStopsAndAShownOneMoves) {
+  constexpr int kBusy = 1051;
+  constexpr milliseconds kWatch{500};
+  kit::win32::Win32Backend backend(nullptr);
+  const HHOOK hook =
+      ::SetWindowsHookExW(WH_GETMESSAGE, CountTimerMessages, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  int hidden_at_start = -1;
+  int shown = -1;
+  int hidden_after = -1;
+  BareDialog dialog(backend, [&](BareDialog& d) {
+    timed_window = ::GetDlgItem(DialogWindow(), kBusy);
+    backend.SetMarquee(kBusy, true, 0);
+    backend.Show(kBusy, false);
+    d.StartWorker(
+        [&] {
+          const auto watch = [&](const std::function<void()>& then) {
+            d.Run([] { timer_messages = 0; });
+            std::this_thread::sleep_for(kWatch);
+            d.Run(then);
+          };
+          watch([&] {
+            hidden_at_start = timer_messages;
+            backend.Show(kBusy, true);
+            backend.SetMarquee(kBusy, true, 30);
+          });
+          watch([&] {
+            shown = timer_messages;
+            backend.Show(kBusy, false);
+          });
+          watch([&] { hidden_after = timer_messages; });
+          d.EndDialog(kit::kIdCancel);
+        },
+        ThreadPriority::kNormal);
+  });
+  dialog.DoModal();
+  ::UnhookWindowsHookEx(hook);
+  EXPECT_EQ(hidden_at_start, 0);
+  EXPECT_GE(shown, 5);  // at 30 ms, some 16 steps
+  EXPECT_EQ(hidden_after, 0);
+}
+
 // Workers ask the UI thread for steps as fast as they can while the dialog is ended at a random
 // moment: each step runs on the UI thread, and every worker gets out.
 TEST(Win32Backend, WorkersStepsEndWithTheDialog) {

@@ -229,6 +229,7 @@ void Win32Backend::Enable(int id, bool enabled) {
 
 void Win32Backend::Show(int id, bool visible) {
   ::ShowWindow(static_cast<HWND>(Item(id)), visible ? SW_SHOW : SW_HIDE);
+  Animate(id);
 }
 
 bool Win32Backend::Checked(int id) {
@@ -270,7 +271,21 @@ void Win32Backend::SetMarquee(int id, bool on, int interval_ms) {
   if ((style & PBS_MARQUEE) == 0) {
     ::SetWindowLongPtrW(item, GWL_STYLE, style | PBS_MARQUEE);
   }
-  ::SendMessageW(item, PBM_SETMARQUEE, on ? TRUE : FALSE, static_cast<LPARAM>(interval_ms));
+  marquees_[id] = {.on = on, .interval_ms = interval_ms};
+  Animate(id);
+}
+
+// A marquee moves only while it is on and can be seen: its timer would wake the window's thread
+// many times a second behind a hidden bar.
+void Win32Backend::Animate(int id) {
+  const auto found = marquees_.find(id);
+  if (found == marquees_.end()) {
+    return;
+  }
+  const auto item = static_cast<HWND>(Item(id));
+  const bool moving = found->second.on && ::IsWindowVisible(item);
+  ::SendMessageW(item, PBM_SETMARQUEE, moving ? TRUE : FALSE,
+                 static_cast<LPARAM>(found->second.interval_ms));
 }
 
 // One handle, loaded at the system's large size, serves as both the large and the small icon.

@@ -52,6 +52,7 @@ class Win32Backend final : public Backend {
   void RunPosted();
   void End(int result);
   bool OnPaint();
+  void Animate(int id);
   void* OnQueryDragIcon() const { return icon_; }
 
   const DeviceChangeHandler on_device_change_;
@@ -62,7 +63,12 @@ class Win32Backend final : public Backend {
   std::mutex posted_mutex_;
   std::deque<std::function<void()>> posted_;
   std::map<int, void*> icons_;  // loaded icons by resource ID
-  void* icon_ = nullptr;        // the icon set as large: drawn while minimised, and dragged
+  struct Marquee {
+    bool on = false;
+    int interval_ms = 0;
+  };
+  std::map<int, Marquee> marquees_;  // by control ID, once made a marquee
+  void* icon_ = nullptr;             // the icon set as large: drawn while minimised, and dragged
   int open_message_boxes_ = 0;
   int pending_end_ = -1;  // an end that waits for the message boxes to close; -1: none
   struct ParkedFocus {
