@@ -212,16 +212,18 @@ TEST_F(SettingsTest, StartStopBothWaysAndItsTimeOut) {
   EXPECT_EQ(ReceivedAfter(1).back(), "01OL(");
   ASSERT_TRUE(h_->WaitText(kIdRunningLabel, "Active"));
   EXPECT_TRUE(h_->sim().Running(1));
+  ASSERT_TRUE(h_->Settled());  // the button is back once the worker has ended
   ui.Click(kIdStartStop);
   EXPECT_EQ(ReceivedAfter(2).back(), "01OL ");
   ASSERT_TRUE(h_->WaitText(kIdRunningLabel, "Non-active"));
   EXPECT_FALSE(h_->sim().Running(1));
+  ASSERT_TRUE(h_->Settled());
 
   h_->sim().SetSilent(1, true);
   ui.Click(kIdStartStop);
   ASSERT_TRUE(h_->WaitBoxes(1));
   EXPECT_EQ(ui.MessageBoxes().back(), "通信エラー : 20003(タイムアウト)");
-  ASSERT_TRUE(ui.Sync());
+  ASSERT_TRUE(h_->Settled());
   EXPECT_EQ(ui.State(kIdRunningLabel).text, "Non-active");
   h_->sim().SetSilent(1, false);
   ui.Click(kIdStartStop);
