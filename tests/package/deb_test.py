@@ -70,7 +70,7 @@ class DebianPackage(unittest.TestCase):
         self.assertIn("dialout", fields)
 
     def test_validators(self):
-        lintian = run("lintian", "--fail-on", "error", self.deb)
+        lintian = run("lintian", "--fail-on", "error,warning", self.deb)
         print(lintian.stdout, end="")
         self.assertEqual(lintian.returncode, 0, lintian.stdout + lintian.stderr)
         desktop = self.installed("share", "applications", APP_ID + ".desktop")
