@@ -4,6 +4,8 @@
 # make soak: build, then many exchanges with faults mixed in (SOAK_ARGS="--tcp N --pty N").
 # make fuzz: build the fuzz targets with clang and libFuzzer, run each for FUZZ_SECONDS.
 # make run-windows: build both, start the simulated gateway and open Tickwell.exe under Wine.
+# make package: build, then the Debian package tickwell_VERSION_amd64.deb (in BUILD).
+# make package-windows: cross-build, then Tickwell-VERSION-windows-x64.zip (in WIN_BUILD).
 # make windows: cross-build the core and its tests for Windows with mingw-w64 (into WIN_BUILD).
 # make stress-close: build, then close the real window STRESS_CLOSES times beside STRESS_LOAD
 #   busy processes, disconnected and connected in turn.
@@ -33,6 +35,7 @@ RUN_TESTS = setarch $(shell uname -m) -R
 endif
 
 .PHONY: all deps configure build test test-windows windows run run-windows demo bench soak fuzz
+.PHONY: package package-windows
 .PHONY: stress-close
 .PHONY: clean
 
@@ -63,6 +66,12 @@ windows: deps
 test-windows: windows build
 	tools/wine-prefix.sh $(abspath $(WIN_BUILD))/wine-prefix
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS) | grep -v '^ *Start  *[0-9]*: '
+
+package: build
+	cmake --build $(BUILD) --target package
+
+package-windows: windows
+	cmake --build $(WIN_BUILD) --target package
 
 run: build
 	tools/run.sh $(BUILD)

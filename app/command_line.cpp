@@ -44,6 +44,7 @@ std::string AddPort(std::string_view value, std::vector<DeviceRecord>& ports) {
 CommandLine<AppOptions> ParseCommandLine(const std::vector<std::string>& args) {
   CLI::App app(kDescription, "tickwell");
   app.footer(kFooter);
+  AddVersionFlag(app);
   std::vector<std::string> port_texts;
   // One value each, so that a stray word after one is an error.
   app.add_option("--port", port_texts, kPortHelp)

@@ -6,7 +6,6 @@
 
 #include "cli/gateway_address.h"
 #include "cli/node_list.h"
-#include "platform/version_info.h"
 
 namespace tickwell::cli {
 namespace {
@@ -56,12 +55,6 @@ read-back differs) or standard output could not be written (the run stops
 before the next node), 2 usage error (nothing is sent), 130 stopped by SIGINT
 (on Windows Ctrl-C or Ctrl-Break), 143 stopped by SIGTERM.)";
 
-std::string VersionText() {
-  const VersionNumbers v = ReadProgramVersion();
-  return "tickwell-cli " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
-         std::to_string(v.build) + "." + std::to_string(v.revision);
-}
-
 CommandLine UsageError(std::string why) {
   CommandLine parsed;
   RefuseUsage(parsed, std::move(why));
@@ -75,7 +68,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   app.fallthrough();
   app.require_subcommand(1);
   app.footer(kFooter);
-  app.set_version_flag("--version", VersionText());
+  AddVersionFlag(app);
 
   std::vector<std::string> lan_texts;
   std::string usb_device;

@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <sstream>
 #include <utility>
+
+#include "platform/version_info.h"
 
 namespace tickwell {
 
@@ -29,6 +32,13 @@ bool ParseArguments(CLI::App& app, const std::vector<std::string>& args,
 CLI::Option* AddCount(CLI::App& app, const std::string& name, int& count, const std::string& help,
                       int low, int high) {
   return app.add_option(name, count, help)->type_name("N")->check(CLI::Range(low, high));
+}
+
+void AddVersionFlag(CLI::App& app) {
+  const VersionNumbers v = ReadProgramVersion();
+  std::ostringstream text;
+  text << app.get_name() << ' ' << v.major << '.' << v.minor << '.' << v.build << '.' << v.revision;
+  app.set_version_flag("--version", text.str());
 }
 
 void RefuseUsage(CommandLineOutcome& outcome, std::string what) {

@@ -38,6 +38,10 @@ bool ParseArguments(CLI::App& app, const std::vector<std::string>& args,
 CLI::Option* AddCount(CLI::App& app, const std::string& name, int& count, const std::string& help,
                       int low, int high);
 
+// "--version": the program's name (app's) and the running program's version, as in
+// "tickwell-cli 1.0.0.0".
+void AddVersionFlag(CLI::App& app);
+
 // What the program's own checks of the values found wrong.
 void RefuseUsage(CommandLineOutcome& outcome, std::string what);
 

@@ -269,6 +269,7 @@ void ApplyTexts(const OptionTexts& texts, ProgramOptions& options) {
 CommandLine<ProgramOptions> ParseCommandLine(const std::vector<std::string>& args) {
   CLI::App app(kDescription, "tickwell-sim");
   app.footer(kFooter);
+  AddVersionFlag(app);
   CommandLine<ProgramOptions> parsed;
   OptionTexts texts;
   // A repeated option other than --node and --inject takes the last value given; each takes
