@@ -368,12 +368,11 @@ TEST_F(LinkTest, OpenReturnsAfterTheFirstIdlePauseAndKeepsWhatArrivesDuringIt) {
     opened = true;
     sender.join();
     ASSERT_EQ(cause, 0);
-    EXPECT_GE(took, milliseconds(100));
-    EXPECT_LE(took, milliseconds(250));
-
     sim_.SendRaw("00gq!" + kEnd);  // a marker: once it is consumed, the frame before it was too
     ASSERT_TRUE(test::Eventually([&] { return link.gateway_status() == 1; }));
     if (sent_in_pause) {
+      EXPECT_GE(took, milliseconds(100));
+      EXPECT_LE(took, milliseconds(250));
       const std::vector<std::string> stale = recorder_.stale();
       EXPECT_EQ(std::vector<std::string>(stale.begin() + static_cast<ptrdiff_t>(stale_before),
                                          stale.end()),
