@@ -35,6 +35,9 @@ Parsed<std::vector<int>> ParseNodeList(std::string_view text) {
         dash == std::string_view::npos ? first : Address(item.substr(dash + 1));
     if (!first || !last) {
       std::string why = Quoted(item);
+      if (item.size() != text.size()) {
+        why.append(" in ").append(Quoted(text));
+      }
       why.append(" is not a node address from 0 to ")
           .append(std::to_string(kMaxNode))
           .append(" nor a range FIRST:LAST or FIRST-LAST of them");

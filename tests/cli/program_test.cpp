@@ -612,20 +612,22 @@ TEST(CliProgram, AGatewayThatHangsUpIsOpenedAgainOnceBeforeTheNextNode) {
     Gateway gateway;
     // Node 1's "MD" and "OJ" are answered, then the gateway closes the connection.
     gateway.sim().CloseAfterReplies(2);
-    const CliRun run = Cli(gateway, {"--node", "1,2,1", "--timeout", "300", "--verbose", "read"});
+    const CliRun run = Cli(gateway, {"--node", "1,2,4", "--timeout", "300", "--verbose", "read"});
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> lines = run.OutLines();
     ASSERT_EQ(lines.size(), 4u) << run.out;
     EXPECT_NE(lines[1].find("    1  failed: "), std::string::npos) << run.out;
     EXPECT_NE(lines[2].find("    2  Non-active  DO1=off:7:8"), std::string::npos) << run.out;
-    EXPECT_NE(lines[3].find("    1  Non-active  DO1=on:5:5"), std::string::npos) << run.out;
+    // Node 4's model, read over the link opened again, has no outputs.
+    EXPECT_NE(lines[3].find("    4  failed: " + std::string(kNoOutputsText)), std::string::npos)
+        << run.out;
     EXPECT_EQ(Count(run.err, gateway.lan() + " " + kReopened + "\n"), 1u) << run.err;
   }
   // An open that fails fails the nodes left, and is not tried again for each.
   Gateway gateway;
   gateway.sim().CloseAfterReplies(2);
   CliProcess cli(
-      {"--lan", gateway.lan(), "--node", "1,2,1", "--timeout", "1000", "--verbose", "read"});
+      {"--lan", gateway.lan(), "--node", "1,2,4", "--timeout", "1000", "--verbose", "read"});
   ASSERT_TRUE(gateway.sim().WaitForReceived(2, 10s));
   gateway.sim().Stop();
   const CliRun run = cli.Wait();
@@ -633,7 +635,7 @@ TEST(CliProgram, AGatewayThatHangsUpIsOpenedAgainOnceBeforeTheNextNode) {
   const std::vector<std::string> lines = run.OutLines();
   ASSERT_EQ(lines.size(), 4u) << run.out;
   EXPECT_NE(lines[2].find("    2  failed: " + std::string(kTimeoutText)), std::string::npos);
-  EXPECT_NE(lines[3].find("    1  failed: " + std::string(kTimeoutText)), std::string::npos);
+  EXPECT_NE(lines[3].find("    4  failed: " + std::string(kTimeoutText)), std::string::npos);
   EXPECT_EQ(Count(run.err, kReopened), 1u) << run.err;
 }
 
