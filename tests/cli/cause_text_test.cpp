@@ -52,7 +52,8 @@ TEST(CauseText, ASerialDeviceRefusedForPermissionSaysHowToGetIt) {
 #else
 TEST(CauseText, TheSystemsWordsAndWhereBesideTheNumber) {
   // FormatMessage's texts, without their full stop and line break.
-  for (const int cause : {ERROR_FILE_NOT_FOUND, WSAHOST_NOT_FOUND, WSAECONNRESET}) {
+  for (const int cause :
+       {static_cast<int>(ERROR_FILE_NOT_FOUND), WSAHOST_NOT_FOUND, WSAECONNRESET}) {
     const std::string words = SystemErrorText(cause);
     EXPECT_FALSE(words.empty() || words.starts_with("error ")) << cause << ": " << words;
     EXPECT_TRUE(words.find_last_of(".\r\n") != words.size() - 1) << words;
