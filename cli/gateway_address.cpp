@@ -18,8 +18,8 @@ Parsed<LanEndpoint> ParseGatewayAddress(std::string_view given) {
   // As the dialog trims its address and port fields.
   const std::string text = Trim(given);
   const size_t colon = text.find(':');
-  if (text.starts_with('[') ||
-      text.find(':', colon == std::string::npos ? 0 : colon + 1) != std::string::npos) {
+  // A bracket or a second colon: an IPv6 literal.
+  if (text.starts_with('[') || colon != text.rfind(':')) {
     return refuse(
         "an IPv6 address, which the link cannot reach: it connects over IPv4 only; give an IPv4 "
         "address or a host name");

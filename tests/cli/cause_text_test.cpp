@@ -9,9 +9,13 @@
 #include <windows.h>
 #include <winsock2.h>
 #else
+#include <grp.h>
 #include <netdb.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #endif
 
 namespace tickwell::cli {
@@ -46,6 +50,18 @@ TEST(CauseText, ASerialDeviceRefusedForPermissionSaysHowToGetIt) {
   EXPECT_EQ(text,
             "通信エラー : 13 (/dev/null: Permission denied; to use it, join the group dialout "
             "(sudo usermod -aG dialout $USER), then log in again)");
+  // A device of a group of its own names that group.
+  const group* tty = ::getgrnam("tty");
+  ASSERT_NE(tty, nullptr);
+  char path[] = "/tmp/tickwell-device-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  ASSERT_EQ(::chown(path, static_cast<uid_t>(-1), tty->gr_gid), 0) << std::strerror(errno);
+  const std::string named = OpenFailureText(EACCES, SerialEndpoint{path}, {});
+  ::unlink(path);
+  EXPECT_NE(named.find("join the group tty (sudo usermod -aG tty $USER)"), std::string::npos)
+      << named;
   // The same code on a socket is no matter of a group.
   EXPECT_EQ(CauseText(EACCES, "h:1"), "通信エラー : 13 (h:1: Permission denied)");
 }

@@ -46,6 +46,7 @@ TEST(CommandLine, BadOptionsAreNamed) {
       {{"/dev/pts/3"}, "unexpected argument \"/dev/pts/3\""},
       {{"--port", "/dev/x", "/dev/y"}, "unexpected argument \"/dev/y\""},
       {{"--port", "/dev/x", "-x", "/dev/y"}, "unknown option \"-x\""},
+      {{"-"}, "unexpected argument \"-\""},
       {{"--port"}, "--port needs a value: DEVICE[=DESCRIPTION]"},
       {{"--port", ""}, "--port : the device is empty"},
       {{"--port", "=USB"}, "--port =USB: the device is empty"},
