@@ -133,7 +133,7 @@ TEST(GatewayAddress, PortDefaultsTo10003) {
   for (const auto& c : bad) {
     const Parsed<LanEndpoint> parsed = ParseGatewayAddress(c.text);
     EXPECT_FALSE(parsed.ok()) << c.text;
-    EXPECT_TRUE(parsed.error.starts_with("\"" + std::string(c.text) + "\": ")) << parsed.error;
+    EXPECT_TRUE(parsed.error.starts_with(Quoted(c.text).append(": "))) << parsed.error;
     EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
   }
 }
