@@ -20,6 +20,20 @@ void FrameTrace::NodeDone(int node, std::chrono::steady_clock::duration took) {
   console_.Err(gateway_ + " node " + std::to_string(node) + " done in " + Milliseconds(took));
 }
 
+void FrameTrace::Open(std::string_view address, std::chrono::steady_clock::duration took,
+                      std::string_view failure) {
+  if (!address.empty()) {
+    console_.Err(gateway_ + " open: resolved to " + std::string(address));
+  }
+  std::string line = gateway_ + " open: ";
+  if (failure.empty()) {
+    line.append("done in ").append(Milliseconds(took));
+  } else {
+    line.append("failed after ").append(Milliseconds(took)).append(": ").append(failure);
+  }
+  console_.Err(line);
+}
+
 void FrameTrace::Note(std::string_view what) {
   console_.Err(gateway_ + " " + std::string(what));
 }

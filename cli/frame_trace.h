@@ -10,8 +10,8 @@
 
 namespace tickwell::cli {
 
-// The --verbose trace of one gateway's link: each frame, and with each received one the time
-// since the last frame was sent, or, for a stale one, that it answered nothing.
+// The --verbose trace of one gateway's link: each open, each frame, and with each received one the
+// time since the last frame was sent, or, for a stale one, that it answered nothing.
 class FrameTrace {
  public:
   FrameTrace(Console& console, std::string gateway)
@@ -21,6 +21,10 @@ class FrameTrace {
   void Frame(FrameDirection direction, std::string_view frame);
   // A node's whole work, timed-out exchanges included.
   void NodeDone(int node, std::chrono::steady_clock::duration took);
+  // An open of the link: the address it resolved to (empty for a serial device or when it did
+  // not resolve), how long it took and, when it failed, the text of its cause.
+  void Open(std::string_view address, std::chrono::steady_clock::duration took,
+            std::string_view failure);
   // What the link does of its own accord.
   void Note(std::string_view what);
 

@@ -5,22 +5,38 @@
 
 #include "cli/decimal.h"
 #include "ui/rules/com_port.h"
+#include "ui/rules/text_rules.h"
 
 namespace tickwell::cli {
 
-Parsed<LanEndpoint> ParseGatewayAddress(std::string_view text) {
+Parsed<LanEndpoint> ParseGatewayAddress(std::string_view given) {
+  const auto refuse = [given](std::string_view why) {
+    std::string text = Quoted(given);
+    text.append(": ").append(why);
+    return Parsed<LanEndpoint>::Failure(text);
+  };
+  // As the dialog trims its address and port fields.
+  const std::string text = Trim(given);
   const size_t colon = text.find(':');
-  LanEndpoint gateway{std::string(text.substr(0, colon)), kDefaultGatewayPort};
-  if (gateway.host.empty()) {
-    return Parsed<LanEndpoint>::Failure(Quoted(text) + " has no host");
+  // A bracket or a second colon: an IPv6 literal.
+  if (text.starts_with('[') || colon != text.rfind(':')) {
+    return refuse(
+        "an IPv6 address, which the link cannot reach: it connects over IPv4 only; give an IPv4 "
+        "address or a host name");
   }
-  if (colon != std::string_view::npos) {
-    const std::optional<int64_t> port = WholeDecimal(text.substr(colon + 1));
-    if (!port || *port < 1 || *port > 65535) {
-      return Parsed<LanEndpoint>::Failure(Quoted(text) +
-                                          ": the port must be a number from 1 to 65535");
+  LanEndpoint gateway{Trim(std::string_view(text).substr(0, colon)), kDefaultGatewayPort};
+  if (gateway.host.empty()) {
+    return refuse("no host: HOST or HOST:PORT is wanted");
+  }
+  if (colon != std::string::npos) {
+    const std::string port = Trim(std::string_view(text).substr(colon + 1));
+    const std::optional<int64_t> number = WholeDecimal(port);
+    if (!number || *number < 1 || *number > 65535) {
+      std::string why = "the port ";
+      why.append(Quoted(port)).append(" is not a number from 1 to 65535");
+      return refuse(why);
     }
-    gateway.port = std::to_string(*port);
+    gateway.port = std::to_string(*number);
   }
   return {gateway, {}};
 }

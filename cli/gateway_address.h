@@ -9,7 +9,9 @@ namespace tickwell::cli {
 
 inline constexpr char kDefaultGatewayPort[] = "10003";
 
-// "HOST" or "HOST:PORT", PORT from 1 to 65535 and 10003 when left out.
+// "HOST" or "HOST:PORT", PORT from 1 to 65535 and 10003 when left out; the text, the host and
+// the port trimmed as the dialog trims its fields. IPv6 literals are refused: the link asks the
+// resolver for IPv4 addresses only.
 Parsed<LanEndpoint> ParseGatewayAddress(std::string_view text);
 
 // The --usb device: a device path as it is; "COMn" or "comn" is the Windows port COMn, opened

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/cause_text.h"
 #include "cli/frame_trace.h"
 #include "cli/gateway_address.h"
 #include "cli/node_commands.h"
@@ -50,7 +51,7 @@ class GatewayRun {
       report.started = false;
       report.error = kNotStartedText;
     } else if (open_cause_ != 0) {
-      report.error = FormatLinkError(open_cause_);
+      report.error = open_failure_;
     } else {
       const auto start = std::chrono::steady_clock::now();
       report = RunNodeCommand(session_, node, options_.command, options_.settings);
@@ -74,13 +75,24 @@ class GatewayRun {
   void Ready() {
     if (!opened_) {
       opened_ = true;
-      open_cause_ = session_.Open(gateway_);
+      Open();
     } else if (open_cause_ == 0 && link_.PeerGone()) {
       if (options_.verbose) {
         trace_.Note("the gateway has hung up; opening the link again");
       }
       session_.Close();
-      open_cause_ = session_.Open(gateway_);
+      Open();
+    }
+  }
+
+  void Open() {
+    const auto start = std::chrono::steady_clock::now();
+    open_cause_ = session_.Open(gateway_);
+    const ConnectAttempt attempt = link_.last_connect_attempt();
+    open_failure_ =
+        open_cause_ == 0 ? std::string() : OpenFailureText(open_cause_, gateway_, attempt);
+    if (options_.verbose) {
+      trace_.Open(attempt.address, std::chrono::steady_clock::now() - start, open_failure_);
     }
   }
 
@@ -95,6 +107,7 @@ class GatewayRun {
   const RunStop::Member stoppable_;
   bool opened_ = false;
   int open_cause_ = 0;
+  std::string open_failure_;  // the text of open_cause_
 };
 
 // Every node of one gateway, in the order given. Returns whether every one was fine.

@@ -99,6 +99,11 @@ int main(int argc, char** argv) {
     return tickwell::EndWithoutRunning(parsed, kProgram);
   }
   Console console;
+  if (!parsed.options.quiet) {
+    for (const std::string& note : parsed.options.notes) {
+      console.Err(note);
+    }
+  }
   if (!output_present) {
     console.OutMissing();
   }

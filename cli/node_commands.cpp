@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "cli/cause_text.h"
 #include "protocol/model_tables.h"
 #include "protocol/node_workflow.h"
 
@@ -12,7 +13,7 @@ namespace {
 // Only the run's stop aborts an exchange here.
 void Fail(NodeReport& report, int cause) {
   report.interrupted = cause == kLinkAborted;
-  report.error = report.interrupted ? kInterruptedText : FormatLinkError(cause);
+  report.error = report.interrupted ? kInterruptedText : CauseText(cause);
 }
 
 NodeFacts Facts(Session& session) {

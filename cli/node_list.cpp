@@ -28,14 +28,20 @@ Parsed<std::vector<int>> ParseNodeList(std::string_view text) {
       comma = text.size();
     }
     const std::string_view item = text.substr(start, comma - start);
-    const size_t colon = item.find(':');
-    const std::optional<int> first = Address(item.substr(0, colon));
+    // Ranges are written 10:20 or, as other tools write them, 10-20; no address is negative.
+    const size_t dash = item.find_first_of(":-");
+    const std::optional<int> first = Address(item.substr(0, dash));
     const std::optional<int> last =
-        colon == std::string_view::npos ? first : Address(item.substr(colon + 1));
+        dash == std::string_view::npos ? first : Address(item.substr(dash + 1));
     if (!first || !last) {
-      return Parsed<std::vector<int>>::Failure(Quoted(item) + " is not a node address from 0 to " +
-                                               std::to_string(kMaxNode) +
-                                               " nor a range FIRST:LAST of them");
+      std::string why = Quoted(item);
+      if (item.size() != text.size()) {
+        why.append(" in ").append(Quoted(text));
+      }
+      why.append(" is not a node address from 0 to ")
+          .append(std::to_string(kMaxNode))
+          .append(" nor a range FIRST:LAST or FIRST-LAST of them");
+      return Parsed<std::vector<int>>::Failure(why);
     }
     if (*first > *last) {
       return Parsed<std::vector<int>>::Failure("the range " + Quoted(item) +

@@ -7,7 +7,8 @@
 
 namespace tickwell::cli {
 
-// "5", "1,2,7", "10:20" or a mix: node addresses 0 to 254, in the order given.
+// "5", "1,2,7", "10:20", "10-20" or a mix: node addresses 0 to 254, in the order given,
+// repeats kept (see FirstSeen).
 Parsed<std::vector<int>> ParseNodeList(std::string_view text);
 
 }  // namespace tickwell::cli

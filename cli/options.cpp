@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "cli/first_seen.h"
 #include "cli/gateway_address.h"
 #include "cli/node_list.h"
 
@@ -16,15 +17,25 @@ constexpr char kDescription[] =
     "another; several LAN gateways are worked on at the same time.";
 
 constexpr char kFooter[] = R"(LIST: node addresses 0 to 254 and ranges of them, separated by commas:
-  5   1,2,7   10:20   1,4:6,30
+  5   1,2,7   10:20   10-20   1,4:6,30
   Each node is worked on in turn and reported on its own line; a failing node
-  does not stop the others.
+  does not stop the others. A node given twice, and a gateway given twice, is
+  worked on once, where it first comes, with a note on standard error.
 
-SETTINGS (apply): one word per output, DOn=on:ON:OFF or DOn=off:ON:OFF, with the
-  ON and OFF times in units of 100 ms, 1 to 255, for example
-  "DO1=on:10:20 DO3=off:5:5". Outputs not named keep what the node has: apply
-  reads the node first, writes the enable flags and every output's times, reads
-  them back and compares.
+SETTINGS (apply): one word per output, DOn=on:ON:OFF or DOn=off:ON:OFF, in any
+  case, with the ON and OFF times in units of 100 ms, 1 to 255, for example
+  "DO1=on:10:20 DO3=off:5:5" (as one quoted argument or as two). Outputs not
+  named keep what the node has: apply reads the node first, writes the enable
+  flags and every output's times, reads them back and compares.
+
+HOST: an IPv4 address or a host name; the link connects over IPv4 only, so an
+  IPv6 address ([::1]) is refused. ports takes no --lan, --usb or --node.
+
+Errors: the dialog's text and number (for example "通信エラー : 2"), and beside
+  it, for a cause of the system, the system's own words and the device or host
+  ("/dev/ttyUSB0: No such file or directory"). A port that refuses the
+  connection times out as the dialog's link does, after 3 s; where the system
+  tells it, the line adds "the connection was refused".
 
 Commands work as the dialog does: identify asks the model (MD); read, apply,
 start and stop first identify the node and read its settings (MD, OJ, OH, OI
@@ -34,10 +45,12 @@ reports the addresses that answer; its count, and "answered" in JSON, take
 only those.
 
 Output: a table for people; with --json one JSON object per node, one line
-each. read prints the outputs as SETTINGS words. With --verbose, every frame
-sent ("tx") and received ("rx") goes to standard error as text and hex, each
-reply with the time since its command was sent, and the time of each node's
-whole work, exchanges that timed out included.
+each. read prints the outputs as SETTINGS words. With --verbose, each open of
+the link (the address it resolved to, how long it took, the cause when it
+failed) and every frame sent ("tx") and received ("rx") go to standard error,
+the frames as text and hex, each reply with the time since its command was
+sent, and the time of each node's whole work, exchanges that timed out
+included. --quiet keeps the notes off standard error; errors still go there.
 
 When a write fails or is stopped, apply's line says how far it got, in the
 steps OC (the enable flags) and DO1 to DOn (their times): those written
@@ -78,28 +91,31 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine parsed;
   Options& options = parsed.options;
 
-  CLI::Option* lan = app.add_option("--lan", lan_texts,
+  CLI::Option* lan = app.add_option("-l,--lan", lan_texts,
                                     "a LAN gateway, HOST or HOST:PORT (port 10003 when left out); "
                                     "repeat for more, worked on at the same time")
                          ->expected(1)
                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                          ->type_name("HOST[:PORT]");
-  CLI::Option* usb = app.add_option("--usb", usb_device,
+  CLI::Option* usb = app.add_option("-u,--usb", usb_device,
                                     "the USB gateway's serial port: a device path such as "
                                     "/dev/ttyUSB0, or COMn on Windows")
                          ->type_name("DEVICE")
                          ->excludes(lan);
   lan->excludes(usb);
   CLI::Option* node =
-      app.add_option("--node", node_text, "the nodes to work on (see LIST)")->type_name("LIST");
-  app.add_flag("--json", options.json, "one JSON object per node, one line each");
-  app.add_flag("--verbose", options.verbose,
-               "every frame sent and received, with the time of each exchange, on standard "
-               "error");
-  app.add_option("--timeout", timeout_ms,
+      app.add_option("-n,--node", node_text, "the nodes to work on (see LIST)")->type_name("LIST");
+  app.add_flag("-j,--json", options.json, "one JSON object per node, one line each");
+  CLI::Option* verbose =
+      app.add_flag("-v,--verbose", options.verbose,
+                   "each open of the link and every frame sent and received, with the time of "
+                   "each exchange, on standard error");
+  app.add_flag("-q,--quiet", options.quiet, "no notes on standard error, only errors")
+      ->excludes(verbose);
+  app.add_option("-t,--timeout", timeout_ms,
                  "the budget of one exchange in milliseconds (default 10000; scan 200)")
       ->type_name("MS")
-      ->check(CLI::Range(1, 3600000));
+      ->check(WholeNumberFrom(1, 3600000));
 
   const struct {
     Command command;
@@ -132,7 +148,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     // A mistyped command is left over as an argument, and CLI11 only misses the command.
     const std::vector<std::string> left = app.remaining();
     if (parsed.exit_status == kExitUsage && app.get_subcommands().empty() && !left.empty()) {
-      return UsageError("unknown command " + Quoted(left.front()));
+      const bool option = left.front().size() > 1 && left.front().front() == '-';
+      return UsageError((option ? "unknown option " : "unknown command ") + Quoted(left.front()));
     }
     return parsed;
   }
@@ -143,6 +160,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (options.command == Command::kPorts) {
+    if (lan->count() != 0 || usb->count() != 0 || node->count() != 0) {
+      return UsageError(
+          "ports lists this machine's serial ports and takes no --lan, --usb or --node");
+    }
     return parsed;
   }
   if (lan->count() == 0 && usb->count() == 0) {
@@ -151,12 +172,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (node->count() == 0) {
     return UsageError("--node LIST is needed");
   }
+  std::vector<Endpoint> gateways;
   for (const std::string& text : lan_texts) {
     Parsed<LanEndpoint> gateway = ParseGatewayAddress(text);
     if (!gateway.ok()) {
       return UsageError("--lan " + gateway.error);
     }
-    options.gateways.emplace_back(gateway.value);
+    gateways.emplace_back(gateway.value);
+  }
+  FirstSeenValues<Endpoint> lans = FirstSeen(gateways, GatewayName);
+  options.gateways = std::move(lans.values);
+  for (const Endpoint& gateway : lans.repeated) {
+    std::string note = "tickwell-cli: the gateway ";
+    note.append(GatewayName(gateway)).append(" is given more than once; it is worked on once");
+    options.notes.push_back(note);
   }
   if (usb->count() != 0) {
     if (usb_device.empty()) {
@@ -168,7 +197,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (!nodes.ok()) {
     return UsageError("--node " + nodes.error);
   }
-  options.nodes = std::move(nodes.value);
+  FirstSeenValues<int> first_seen = FirstSeen(nodes.value, [](int node) { return node; });
+  options.nodes = std::move(first_seen.values);
+  if (!first_seen.repeated.empty()) {
+    std::string note = "tickwell-cli: --node names";
+    for (const int repeated : first_seen.repeated) {
+      note.append(" ").append(std::to_string(repeated));
+    }
+    note.append(" more than once; each is worked on once, where it first comes");
+    options.notes.push_back(note);
+  }
   if (options.command == Command::kApply) {
     Parsed<SettingsChange> settings = ParseSettingsWords(words);
     if (!settings.ok()) {

@@ -19,6 +19,8 @@ struct Options {
   SettingsChange settings;  // apply only
   bool json = false;
   bool verbose = false;
+  bool quiet = false;              // standard error free of notes
+  std::vector<std::string> notes;  // for standard error: what the command line left out
   std::chrono::milliseconds exchange_budget{10000};
 };
 

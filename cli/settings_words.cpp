@@ -1,5 +1,7 @@
 #include "cli/settings_words.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
 
 #include "cli/decimal.h"
@@ -10,20 +12,47 @@ namespace {
 
 constexpr char kWordForm[] = "not DOn=on:ON:OFF or DOn=off:ON:OFF with n from 1 to 5";
 
+// Each argument's words: a quoted "DO1=on:10:20 DO3=off:5:5" is two, as they are written in
+// --help.
+std::vector<std::string> Words(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words;
+  for (const std::string& argument : arguments) {
+    bool in_word = false;
+    for (const char c : argument) {
+      if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+        in_word = false;
+        continue;
+      }
+      if (!in_word) {
+        words.emplace_back();
+        in_word = true;
+      }
+      words.back().push_back(c);
+    }
+  }
+  return words;
+}
+
 }  // namespace
 
-Parsed<SettingsChange> ParseSettingsWords(const std::vector<std::string>& words) {
+Parsed<SettingsChange> ParseSettingsWords(const std::vector<std::string>& arguments) {
   SettingsChange change;
+  const std::vector<std::string> words = Words(arguments);
+  if (words.empty()) {
+    return Parsed<SettingsChange>::Failure("no word given: DOn=on:ON:OFF or DOn=off:ON:OFF");
+  }
   for (const std::string& word : words) {
     const auto refuse = [&word](const std::string& why) {
       return Parsed<SettingsChange>::Failure(Quoted(word) + ": " + why);
     };
-    const std::string_view text = word;
+    std::string lower = word;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string_view text = lower;
     const size_t equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
-    if (equals == std::string_view::npos || name.size() != 3 ||
-        (name.substr(0, 2) != "DO" && name.substr(0, 2) != "do") || name[2] < '1' ||
-        name[2] >= '1' + kMaxOutputs) {
+    if (equals == std::string_view::npos || name.size() != 3 || name.substr(0, 2) != "do" ||
+        name[2] < '1' || name[2] >= '1' + kMaxOutputs) {
       return refuse(kWordForm);
     }
     const std::string_view value = text.substr(equals + 1);
@@ -45,7 +74,9 @@ Parsed<SettingsChange> ParseSettingsWords(const std::vector<std::string>& words)
     }
     const int channel = name[2] - '1';
     if (change[channel]) {
-      return refuse("DO" + std::to_string(channel + 1) + " is named a second time");
+      std::string why = "DO";
+      why.append(std::to_string(channel + 1)).append(" is named a second time");
+      return refuse(why);
     }
     change[channel] =
         OutputSetting{state == "on", static_cast<int>(*on_time), static_cast<int>(*off_time)};

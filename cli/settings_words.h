@@ -22,8 +22,9 @@ struct OutputSetting {
 // Per output DO1 to DO5, what to write; nothing keeps what the node has.
 using SettingsChange = std::array<std::optional<OutputSetting>, kMaxOutputs>;
 
-// Words such as "DO1=on:10:20" and "DO3=off:5:5", each output at most once.
-Parsed<SettingsChange> ParseSettingsWords(const std::vector<std::string>& words);
+// Words such as "DO1=on:10:20" and "DO3=off:5:5", in any case, each output at most once; an
+// argument may hold several words between blanks.
+Parsed<SettingsChange> ParseSettingsWords(const std::vector<std::string>& arguments);
 
 // "DO1=on:10:20", as the words are written.
 std::string SettingWord(int channel, const OutputSetting& setting);

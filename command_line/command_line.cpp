@@ -1,6 +1,7 @@
 #include "command_line/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -8,6 +9,88 @@
 #include "platform/version_info.h"
 
 namespace tickwell {
+namespace {
+
+std::string QuotedText(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted.push_back('"');
+  return quoted;
+}
+
+// The option that a CLI11 message names before its first ": ".
+const CLI::Option* NamedOption(const CLI::App& app, const std::string& message) {
+  const size_t colon = message.find(": ");
+  if (colon == std::string::npos) {
+    return nullptr;
+  }
+  const std::string name = message.substr(0, colon);
+  if (const CLI::Option* option = app.get_option_no_throw(name)) {
+    return option;
+  }
+  for (const CLI::App* subcommand : app.get_subcommands({})) {
+    if (const CLI::Option* option = subcommand->get_option_no_throw(name)) {
+      return option;
+    }
+  }
+  return nullptr;
+}
+
+// An option that takes one value and was given more.
+std::string GivenTooOften(const CLI::Option& option) {
+  std::ostringstream text;
+  text << option.get_name() << " is given " << option.count() << " times (";
+  const std::vector<std::string>& given = option.results();
+  for (size_t k = 0; k < given.size(); ++k) {
+    text << (k == 0 ? "" : ", ") << QuotedText(given[k]);
+  }
+  text << "); give it once, with one " << option.get_type_name();
+  return text.str();
+}
+
+// The first of args, in the order given, that the parse left over.
+std::string FirstLeftOver(const CLI::App& app, const std::vector<std::string>& args) {
+  const std::vector<std::string> left = app.remaining(true);
+  const auto first = std::find_if(args.begin(), args.end(), [&](const std::string& arg) {
+    return std::find(left.begin(), left.end(), arg) != left.end();
+  });
+  if (first == args.end()) {
+    return {};
+  }
+  const bool option = first->size() > 1 && first->front() == '-';
+  return (option ? "unknown option " : "unexpected argument ") + QuotedText(*first);
+}
+
+// CLI11's wording of a usage error said as the programs say theirs: the option, what was given
+// and what is wanted. Wordings not known here stay CLI11's.
+std::string UsageText(const CLI::ParseError& error, const CLI::App& app,
+                      const std::vector<std::string>& args) {
+  const std::string message = error.what();
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    const std::string left = FirstLeftOver(app, args);
+    return left.empty() ? message : left;
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    const CLI::Option* option = NamedOption(app, message);
+    if (option != nullptr && message.find(": At Most ") != std::string::npos) {
+      return GivenTooOften(*option);
+    }
+    if (option != nullptr && message.ends_with(" missing")) {
+      return option->get_name() + " needs a value: " + option->get_type_name();
+    }
+    return message;
+  }
+  if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr) {
+    const size_t excludes = message.find(" excludes ");
+    if (excludes != std::string::npos) {
+      return message.substr(0, excludes) + " and " + message.substr(excludes + 10) +
+             " are given together; give one of them";
+    }
+  }
+  return message;
+}
+
+}  // namespace
 
 bool ParseArguments(CLI::App& app, const std::vector<std::string>& args,
                     CommandLineOutcome& outcome) {
@@ -22,16 +105,32 @@ bool ParseArguments(CLI::App& app, const std::vector<std::string>& args,
     outcome = {.run = false, .exit_status = 0, .text = std::string(version.what()) + "\n"};
     return false;
   } catch (const CLI::ParseError& error) {
-    RefuseUsage(outcome, error.what());
+    RefuseUsage(outcome, UsageText(error, app, args));
     return false;
   }
   outcome = {.run = true, .exit_status = 0, .text = {}};
   return true;
 }
 
+CLI::Validator WholeNumberFrom(int low, int high) {
+  std::ostringstream description;
+  description << "INT in [" << low << " - " << high << "]";
+  return CLI::Validator(
+      [low, high](std::string& text) -> std::string {
+        int value = 0;
+        if (CLI::detail::lexical_cast(text, value) && value >= low && value <= high) {
+          return {};
+        }
+        std::ostringstream why;
+        why << QuotedText(text) << " is not a whole number from " << low << " to " << high;
+        return why.str();
+      },
+      description.str());
+}
+
 CLI::Option* AddCount(CLI::App& app, const std::string& name, int& count, const std::string& help,
                       int low, int high) {
-  return app.add_option(name, count, help)->type_name("N")->check(CLI::Range(low, high));
+  return app.add_option(name, count, help)->type_name("N")->check(WholeNumberFrom(low, high));
 }
 
 void AddVersionFlag(CLI::App& app) {

@@ -10,6 +10,7 @@
 namespace CLI {
 class App;
 class Option;
+class Validator;
 }  // namespace CLI
 
 namespace tickwell {
@@ -30,9 +31,14 @@ struct CommandLine : CommandLineOutcome {
 };
 
 // Parses args, the arguments after the program name, into app's options. False when the
-// program is not to run: outcome then holds the help or version text, or CLI11's usage error.
+// program is not to run: outcome then holds the help or version text, or the usage error, with
+// CLI11's wording said as the programs say theirs where it is known (an unknown option, an
+// option given twice, a value missing, two options that exclude each other).
 bool ParseArguments(CLI::App& app, const std::vector<std::string>& args,
                     CommandLineOutcome& outcome);
+
+// Takes a whole number from low to high; a refusal names what was given and what is wanted.
+CLI::Validator WholeNumberFrom(int low, int high);
 
 // An option "NAME N" that sets count to an integer from low to high.
 CLI::Option* AddCount(CLI::App& app, const std::string& name, int& count, const std::string& help,

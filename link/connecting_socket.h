@@ -33,6 +33,8 @@ class ConnectingSocket {
   // Returns once the socket is writable or, where the system tells it, the attempt has failed;
   // otherwise after limit.
   virtual Result<ConnectProgress> WaitWritable(milliseconds limit) = 0;
+  // After kFailed: the system's cause of the failure, 0 where it does not tell.
+  virtual int FailedAttemptCause() const { return 0; }
   // The open connection, which takes the socket and adds its own wake-up.
   virtual Result<std::unique_ptr<Transport>> MakeTransport() && = 0;
 };

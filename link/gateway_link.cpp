@@ -50,9 +50,11 @@ int GatewayLink::OpenLink(const std::function<bool()>& cancelled) {
     error_.store(kLinkAlreadyOpen);
     return kLinkAlreadyOpen;
   }
+  connect_attempt_ = {};
   Result<std::unique_ptr<Transport>> opened =
-      mode_ == LinkMode::kSerial ? OpenSerialTransport(serial_device_, timing_)
-                                 : OpenTcpTransport(host_, port_, timing_, cancel_asked);
+      mode_ == LinkMode::kSerial
+          ? OpenSerialTransport(serial_device_, timing_)
+          : OpenTcpTransport(host_, port_, timing_, cancel_asked, connect_attempt_);
   if (!opened.ok()) {
     error_.store(opened.cause);
     return opened.cause;
@@ -87,6 +89,11 @@ int GatewayLink::OpenLink(const std::function<bool()>& cancelled) {
     std::this_thread::sleep_for(timing_.state_poll);
   }
   return 0;
+}
+
+ConnectAttempt GatewayLink::last_connect_attempt() const {
+  std::lock_guard lock(settings_mutex_);
+  return connect_attempt_;
 }
 
 void GatewayLink::CloseLink() {

@@ -73,6 +73,8 @@ class GatewayLink {
 
   LinkState state() const { return state_.load(); }
   int error() const { return error_.load(); }
+  // The last open's TCP connect attempt (nothing after a serial open).
+  ConnectAttempt last_connect_attempt() const;
   int pending() const { return pending_.load(); }
   void ClearPending() { pending_.store(0); }
   int gateway_status() const { return receive_path_.gateway_status(); }
@@ -96,11 +98,13 @@ class GatewayLink {
 
   const Timing timing_;
 
-  std::mutex settings_mutex_;  // also serialises OpenLink and CloseLink
+  mutable std::mutex settings_mutex_;  // also serialises OpenLink and CloseLink
   LinkMode mode_ = LinkMode::kLan;
   std::string host_;
   std::string port_;
   std::string serial_device_;
+
+  ConnectAttempt connect_attempt_;  // under settings_mutex_
 
   std::atomic<int> error_{0};
   std::atomic<int> node_{0};

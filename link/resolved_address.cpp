@@ -9,6 +9,18 @@ void ResolvedAddress::Free::operator()(addrinfo* list) const {
   ::freeaddrinfo(list);
 }
 
+std::string ResolvedAddress::FirstText() const {
+  char host[NI_MAXHOST] = {};
+  char port[NI_MAXSERV] = {};
+  if (::getnameinfo(list_->ai_addr, static_cast<socklen_t>(list_->ai_addrlen), host, sizeof host,
+                    port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
+    return {};
+  }
+  std::string text = host;
+  text.append(":").append(port);
+  return text;
+}
+
 Result<ResolvedAddress> ResolveIpv4(const std::string& host, const std::string& port) {
   addrinfo hints{};
   hints.ai_family = AF_INET;

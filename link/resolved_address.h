@@ -14,6 +14,8 @@ namespace tickwell {
 class ResolvedAddress {
  public:
   const addrinfo& first() const { return *list_; }
+  // The first address in numbers, "ADDRESS:PORT".
+  std::string FirstText() const;
 
  private:
   struct Free {

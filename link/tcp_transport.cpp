@@ -13,7 +13,7 @@ namespace {
 // never answered, runs the whole wait and times out, unless it is cancelled. The wait is made in
 // steps, so that cancelled is asked at each.
 int WaitForConnection(ConnectingSocket& socket, const Timing& timing,
-                      const std::function<bool()>& cancelled) {
+                      const std::function<bool()>& cancelled, ConnectAttempt& attempt) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + timing.connect_wait;
   bool failed = false;
@@ -42,6 +42,7 @@ int WaitForConnection(ConnectingSocket& socket, const Timing& timing,
         return 0;
       case ConnectProgress::kFailed:
         failed = true;
+        attempt.cause = socket.FailedAttemptCause();
         break;
       case ConnectProgress::kLost:
         return kLinkAborted;
@@ -53,7 +54,9 @@ int WaitForConnection(ConnectingSocket& socket, const Timing& timing,
 
 Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
                                                     const std::string& port, const Timing& timing,
-                                                    const std::function<bool()>& cancelled) {
+                                                    const std::function<bool()>& cancelled,
+                                                    ConnectAttempt& attempt) {
+  attempt = {};
   using Opened = Result<std::unique_ptr<Transport>>;
   Result<std::unique_ptr<ConnectingSocket>> opened = OpenConnectingSocket();
   if (!opened.ok()) {
@@ -69,8 +72,9 @@ Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
     return Opened::Failure(cause);
   }
   // Only the first address is tried; the wait tells how the attempt went.
+  attempt.address = address.value.FirstText();
   socket.StartConnect(address.value.first());
-  if (const int cause = WaitForConnection(socket, timing, cancelled); cause != 0) {
+  if (const int cause = WaitForConnection(socket, timing, cancelled, attempt); cause != 0) {
     return Opened::Failure(cause);
   }
   // Blocking again: a send waits for room, within the send time-out (a transport whose waits

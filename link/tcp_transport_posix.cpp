@@ -82,8 +82,13 @@ class PosixConnectingSocket final : public ConnectingSocket {
     const bool connected =
         ::getsockopt(socket_.get(), SOL_SOCKET, SO_ERROR, &failure, &size) == 0 && failure == 0 &&
         (pfd.revents & POLLOUT) != 0;
+    if (!connected) {
+      failed_cause_ = failure;
+    }
     return Seen::Success(connected ? ConnectProgress::kConnected : ConnectProgress::kFailed);
   }
+
+  int FailedAttemptCause() const override { return failed_cause_; }
 
   Result<std::unique_ptr<Transport>> MakeTransport() && override {
     return NewTransport<TcpTransport>(std::move(socket_), OpenWakeup());
@@ -91,6 +96,7 @@ class PosixConnectingSocket final : public ConnectingSocket {
 
  private:
   UniqueFd socket_;
+  int failed_cause_ = 0;  // SO_ERROR of the failed attempt
 };
 
 }  // namespace

@@ -50,11 +50,21 @@ class Transport {
   std::atomic<bool> peer_gone_{false};
 };
 
+// A TCP open's connect attempt, for people to be told: the address tried, as "ADDRESS:PORT"
+// (empty when the open ended before it), and the system's cause of the attempt's failure where
+// the system tells it (a refused connection, for one), else 0. The open's own cause stays the
+// link's: an attempt that fails runs out the connect wait.
+struct ConnectAttempt {
+  std::string address;
+  int cause = 0;
+};
+
 // cancelled is asked while the connection is waited for; once it says true, the open ends with
-// kLinkAborted.
+// kLinkAborted. attempt tells what was tried.
 Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
                                                     const std::string& port, const Timing& timing,
-                                                    const std::function<bool()>& cancelled);
+                                                    const std::function<bool()>& cancelled,
+                                                    ConnectAttempt& attempt);
 // device is a path such as /dev/ttyUSB0, or on Windows \\.\COM3.
 Result<std::unique_ptr<Transport>> OpenSerialTransport(const std::string& device,
                                                        const Timing& timing);

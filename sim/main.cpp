@@ -7,6 +7,7 @@
 
 #include "platform/socket_startup.h"
 #include "platform/stop_request.h"
+#include "platform/system_error_text.h"
 #include "sim/log_writer.h"
 #include "sim/options.h"
 #include "sim/output_show.h"
@@ -87,14 +88,14 @@ int Serve(const ProgramOptions& options) {
   if (const int error = simulator.Start()) {
     std::fprintf(stderr, "tickwell-sim: cannot listen on %s%s: %s\n",
                  Endpoint(options.host, options.port).c_str(), options.pty ? " or open a pty" : "",
-                 tickwell::sim::ErrorText(error).c_str());
+                 tickwell::SystemErrorText(error).c_str());
     return 1;
   }
   PtyLink pty_link;
   if (!options.pty_link.empty()) {
     if (const int error = pty_link.Make(options.pty_link, simulator.pty_path())) {
       std::fprintf(stderr, "tickwell-sim: cannot make %s a link to the pty: %s\n",
-                   options.pty_link.c_str(), tickwell::sim::ErrorText(error).c_str());
+                   options.pty_link.c_str(), tickwell::SystemErrorText(error).c_str());
       return 1;
     }
   }

@@ -15,8 +15,6 @@ namespace tickwell::sim {
 
 // The cause of the last failed socket call on this thread.
 int LastSocketError();
-// The system's text for an errno, or on Windows for a system or socket error code.
-std::string ErrorText(int error);
 bool WouldBlock(int error);
 
 // A non-blocking socket, not inherited by programs the process starts.

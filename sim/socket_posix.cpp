@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "sim/socket.h"
 
@@ -14,10 +13,6 @@ namespace tickwell::sim {
 
 int LastSocketError() {
   return errno;
-}
-
-std::string ErrorText(int error) {
-  return std::strerror(error);
 }
 
 bool WouldBlock(int error) {

@@ -9,19 +9,6 @@ int LastSocketError() {
   return ::WSAGetLastError();
 }
 
-std::string ErrorText(int error) {
-  char text[256] = {};
-  const DWORD length =
-      ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                       static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
-  std::string message(text, length);
-  // The system's texts end in a line break.
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-    message.pop_back();
-  }
-  return message.empty() ? "error " + std::to_string(error) : message;
-}
-
 bool WouldBlock(int error) {
   return error == WSAEWOULDBLOCK || error == WSAEINTR;
 }

@@ -19,7 +19,10 @@ TEST(NodeList, ReadsSinglesListsAndRangesInOrder) {
       {"254", {254}},
       {"1,2,7", {1, 2, 7}},
       {"10:13", {10, 11, 12, 13}},
+      {"10-13", {10, 11, 12, 13}},
       {"7:7", {7}},
+      {"0-1,4", {0, 1, 4}},
+      {"2,1-3", {2, 1, 2, 3}},  // repeats are the command line's to drop, with its note
       {"9,1:3,0", {9, 1, 2, 3, 0}},
   };
   for (const auto& c : cases) {
@@ -30,8 +33,10 @@ TEST(NodeList, ReadsSinglesListsAndRangesInOrder) {
 }
 
 TEST(NodeList, RefusesWhatIsNoAddress) {
-  for (const char* text : {"", "255", "-1", "1,", ",1", "1,,2", "a", "1a", " 1", "3:", ":3",
-                           "1:2:3", "20:10", "0:255", "+1", "99999999999999999999"}) {
+  for (const char* text :
+       {"",   "255",   "-1",    "1,",    ",1",    "1,,2",  "a",
+        "1a", " 1",    "3:",    ":3",    "1:2:3", "20:10", "3-",
+        "-3", "1-2-3", "20-10", "1-2:3", "0:255", "+1",    "99999999999999999999"}) {
     const Parsed<std::vector<int>> parsed = ParseNodeList(text);
     EXPECT_FALSE(parsed.ok()) << "\"" << text << "\"";
     EXPECT_TRUE(parsed.value.empty()) << text;
@@ -39,14 +44,20 @@ TEST(NodeList, RefusesWhatIsNoAddress) {
 }
 
 TEST(SettingsWords, NamedOutputsOnlyAndInTheirPlace) {
-  const Parsed<SettingsChange> parsed =
-      ParseSettingsWords({"DO1=on:10:20", "DO3=off:5:5", "do5=on:1:255"});
-  ASSERT_TRUE(parsed.ok()) << parsed.error;
-  EXPECT_EQ(parsed.value[0], (OutputSetting{true, 10, 20}));
-  EXPECT_FALSE(parsed.value[1]);
-  EXPECT_EQ(parsed.value[2], (OutputSetting{false, 5, 5}));
-  EXPECT_FALSE(parsed.value[3]);
-  EXPECT_EQ(parsed.value[4], (OutputSetting{true, 1, 255}));
+  // As separate arguments, in any case, and as one quoted argument, the way --help shows it.
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"DO1=on:10:20", "DO3=off:5:5", "do5=on:1:255"},
+                                             {"DO1=ON:10:20", "Do3=Off:5:5", "dO5=oN:1:255"},
+                                             {"DO1=on:10:20 DO3=off:5:5\tdo5=on:1:255 "},
+                                             {" DO1=on:10:20", "DO3=off:5:5  do5=on:1:255"}}) {
+    const Parsed<SettingsChange> parsed = ParseSettingsWords(arguments);
+    ASSERT_TRUE(parsed.ok()) << arguments[0] << ": " << parsed.error;
+    EXPECT_EQ(parsed.value[0], (OutputSetting{true, 10, 20})) << arguments[0];
+    EXPECT_FALSE(parsed.value[1]);
+    EXPECT_EQ(parsed.value[2], (OutputSetting{false, 5, 5})) << arguments[0];
+    EXPECT_FALSE(parsed.value[3]);
+    EXPECT_EQ(parsed.value[4], (OutputSetting{true, 1, 255})) << arguments[0];
+  }
 }
 
 TEST(SettingsWords, RefusesBadWordsAndTimesOutOfRangeWithTheDialogsText) {
@@ -60,7 +71,7 @@ TEST(SettingsWords, RefusesBadWordsAndTimesOutOfRangeWithTheDialogsText) {
       {"DO0=on:5:5", false},   {"DO6=on:5:5", false},   {"DO1=maybe:5:5", false},
       {"DO1=on:5", false},     {"DO1=on:5:5:5", false}, {"DO1=on:x:5", false},
       {"DO1=on::5", false},    {"DO1", false},          {"D1=on:5:5", false},
-      {"DO1=ON:5:5", false},   {"DO1=on:5:5 ", false},  {"DO12=on:5:5", false},
+      {"DO12=on:5:5", false},  {"DO1=on:5:5,", false},  {"DO1:on:5:5", false},
   };
   for (const auto& c : cases) {
     const Parsed<SettingsChange> parsed = ParseSettingsWords({c.word});
@@ -69,6 +80,11 @@ TEST(SettingsWords, RefusesBadWordsAndTimesOutOfRangeWithTheDialogsText) {
     EXPECT_EQ(parsed.error.find(range) != std::string::npos, c.range_text) << parsed.error;
   }
   EXPECT_FALSE(ParseSettingsWords({"DO2=on:5:5", "DO2=off:5:5"}).ok());
+  EXPECT_FALSE(ParseSettingsWords({"DO2=on:5:5 do2=off:5:5"}).ok());
+  for (const std::vector<std::string>& none :
+       std::vector<std::vector<std::string>>{{}, {""}, {" \t "}}) {
+    EXPECT_FALSE(ParseSettingsWords(none).ok()) << none.size();
+  }
   EXPECT_TRUE(ParseSettingsWords({"DO1=on:255:1"}).ok());
 }
 
@@ -85,15 +101,40 @@ TEST(GatewayAddress, PortDefaultsTo10003) {
   } good[] = {{"10.0.0.7", "10.0.0.7", "10003"},
               {"gw.local:502", "gw.local", "502"},
               {"h:65535", "h", "65535"},
-              {"h:1", "h", "1"}};
+              {"h:1", "h", "1"},
+              // Trimmed as the dialog trims its address and port fields.
+              {" \t10.0.0.7\n", "10.0.0.7", "10003"},
+              {" h : 502 ", "h", "502"}};
   for (const auto& c : good) {
     const Parsed<LanEndpoint> parsed = ParseGatewayAddress(c.text);
     ASSERT_TRUE(parsed.ok()) << c.text << ": " << parsed.error;
     EXPECT_EQ(parsed.value.host, c.host);
     EXPECT_EQ(parsed.value.port, c.port);
   }
-  for (const char* text : {"", ":10003", "h:", "h:0", "h:65536", "h:x", "h:1:2", "h:-5"}) {
-    EXPECT_FALSE(ParseGatewayAddress(text).ok()) << text;
+  const struct {
+    const char* text;
+    const char* says;
+  } bad[] = {
+      {"", "no host"},
+      {" \t ", "no host"},
+      {":10003", "no host"},
+      {"h:", "the port \"\" is not a number from 1 to 65535"},
+      {"h:0", "the port \"0\""},
+      {"h:65536", "the port \"65536\""},
+      {"h:x", "the port \"x\""},
+      {"h:-5", "the port \"-5\""},
+      // The link asks the resolver for IPv4 addresses only.
+      {"[::1]:10003", "IPv6"},
+      {"[::1]", "IPv6"},
+      {"::1", "IPv6"},
+      {"fe80::1", "IPv6"},
+      {"h:1:2", "IPv6"},
+  };
+  for (const auto& c : bad) {
+    const Parsed<LanEndpoint> parsed = ParseGatewayAddress(c.text);
+    EXPECT_FALSE(parsed.ok()) << c.text;
+    EXPECT_TRUE(parsed.error.starts_with(Quoted(c.text).append(": "))) << parsed.error;
+    EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
   }
 }
 
@@ -161,7 +202,11 @@ TEST(CommandLine, UsageErrorsExitWith2AndSayWhy) {
       {{"--lan", "h", "--node", "1"}, "subcommand"},
       {{"--node", "1", "read"}, "gateway"},
       {{"--lan", "h", "read"}, "--node"},
-      {{"--lan", "h", "--usb", "/dev/x", "--node", "1", "read"}, "excludes"},
+      {{"--lan", "h", "--usb", "/dev/x", "--node", "1", "read"}, "given together"},
+      {{"--usb", "/dev/x", "ports"}, "ports"},
+      {{"--lan", "h", "ports"}, "ports"},
+      {{"-n", "1", "ports"}, "ports"},
+      {{"-q", "-v", "--lan", "h", "-n", "1", "read"}, "given together"},
       {{"--usb", "/dev/x", "--usb", "/dev/y", "--node", "1", "read"}, "--usb"},
       {{"--lan", "h", "--node", "1", "--bogus", "read"}, "--bogus"},
       {{"--lan", "h", "--node", "1", "frobnicate"}, "frobnicate"},
@@ -182,13 +227,48 @@ TEST(CommandLine, UsageErrorsExitWith2AndSayWhy) {
   }
 }
 
+TEST(CommandLine, ShortOptionsAreTheLongOnes) {
+  const CommandLine parsed =
+      ParseCommandLine({"-l", "a", "-l", "b:7", "-n", "1-2", "-t", "40", "-j", "-v", "read"});
+  ASSERT_TRUE(parsed.run) << parsed.text;
+  ASSERT_EQ(parsed.options.gateways.size(), 2u);
+  EXPECT_EQ(std::get<LanEndpoint>(parsed.options.gateways[1]).port, "7");
+  EXPECT_EQ(parsed.options.nodes, (std::vector<int>{1, 2}));
+  EXPECT_EQ(parsed.options.exchange_budget.count(), 40);
+  EXPECT_TRUE(parsed.options.json && parsed.options.verbose && !parsed.options.quiet);
+  const CommandLine usb = ParseCommandLine({"-u", "/dev/ttyUSB0", "-n", "3", "-q", "stop"});
+  ASSERT_TRUE(usb.run) << usb.text;
+  EXPECT_EQ(std::get<SerialEndpoint>(usb.options.gateways.at(0)).device, "/dev/ttyUSB0");
+  EXPECT_TRUE(usb.options.quiet);
+}
+
+TEST(CommandLine, RepeatedNodesAndGatewaysOnceWhereTheyFirstCome) {
+  const CommandLine parsed = ParseCommandLine(
+      {"-l", "b", "-l", " a ", "-l", "b:10003", "-l", "a", "-n", "5,1:3,2,5,5", "read"});
+  ASSERT_TRUE(parsed.run) << parsed.text;
+  EXPECT_EQ(parsed.options.nodes, (std::vector<int>{5, 1, 2, 3}));
+  ASSERT_EQ(parsed.options.gateways.size(), 2u);
+  EXPECT_EQ(std::get<LanEndpoint>(parsed.options.gateways[0]).host, "b");
+  EXPECT_EQ(std::get<LanEndpoint>(parsed.options.gateways[1]).host, "a");
+  EXPECT_EQ(parsed.options.notes,
+            (std::vector<std::string>{
+                "tickwell-cli: the gateway b:10003 is given more than once; it is worked on once",
+                "tickwell-cli: the gateway a:10003 is given more than once; it is worked on once",
+                "tickwell-cli: --node names 2 5 more than once; each is worked on once, where it "
+                "first comes"}));
+  const CommandLine once = ParseCommandLine({"-l", "a", "-l", "b", "-n", "1,2", "read"});
+  EXPECT_TRUE(once.options.notes.empty());
+}
+
 TEST(CommandLine, HelpDocumentsEveryCommandAndTheExitStatus) {
   const CommandLine help = ParseCommandLine({"--help"});
   EXPECT_FALSE(help.run);
   EXPECT_EQ(help.exit_status, kExitFine);
   for (const char* word :
-       {"identify", "read", "apply", "start", "stop", "scan", "ports", "--lan", "--usb", "--node",
-        "--json", "--verbose", "--timeout", "LIST", "SETTINGS", "Exit status", "10003"}) {
+       {"identify",   "read",         "apply",    "start",     "stop",      "scan",
+        "ports",      "-l,--lan",     "-u,--usb", "-n,--node", "-j,--json", "-v,--verbose",
+        "-q,--quiet", "-t,--timeout", "LIST",     "10-20",     "SETTINGS",  "any",
+        "IPv6",       "Exit status",  "10003"}) {
     EXPECT_NE(help.text.find(word), std::string::npos) << word;
   }
   const CommandLine version = ParseCommandLine({"--version"});

@@ -1,9 +1,14 @@
 // tickwell-cli run as a process against the simulated gateway, over loopback TCP and a pty.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -285,30 +290,86 @@ TEST(CliProgram, JsonLinesParseBack) {
                                   R"("extended_code":2,"id":4,"outputs":0})"));
 }
 
-TEST(CliProgram, UsageErrorsSendNothing) {
+TEST(CliProgram, UsageErrorsSayWhatWasGivenAndWhatIsWantedAndSendNothing) {
   Gateway gateway;
-  const std::vector<std::vector<std::string>> cases = {
-      {"--node", "1", "apply", "DO1=on:5"},
-      {"--node", "1", "apply", "DO1=on:0:5"},
-      {"--node", "1", "apply", "DO1=on:5:256"},
-      {"--node", "1,,2", "read"},
-      {"--node", "1:300", "read"},
-      {"--node", "1", "--frobnicate", "read"},
-      {"--node", "1", "read", "extra"},
+  const std::string kNodeForm =
+      " is not a node address from 0 to 254 nor a range FIRST:LAST or "
+      "FIRST-LAST of them";
+  const std::string kWordForm = ": not DOn=on:ON:OFF or DOn=off:ON:OFF with n from 1 to 5";
+  const struct {
+    std::vector<std::string> args;
+    std::string line;  // on standard error, without "tickwell-cli: " and " (see --help)"
+  } cases[] = {
+      {{"--node", "1", "apply", "DO1=on:5"}, "apply: \"DO1=on:5\"" + kWordForm},
+      {{"--node", "1", "apply", "DO1=on:0:5"},
+       "apply: \"DO1=on:0:5\": 1-255の範囲で設定してください。"},
+      {{"--node", "1", "apply", "DO1=on:5:256"},
+       "apply: \"DO1=on:5:256\": 1-255の範囲で設定してください。"},
+      {{"--node", "1", "apply", "DO1=on:5:5 DO2=x"}, "apply: \"DO2=x\"" + kWordForm},
+      {{"--node", "1,,2", "read"}, "--node \"\" in \"1,,2\"" + kNodeForm},
+      {{"--node", "1:300", "read"}, "--node \"1:300\"" + kNodeForm},
+      {{"--node", "1", "--frobnicate", "read"}, "unknown option \"--frobnicate\""},
+      {{"--node", "1", "read", "extra"}, "unexpected argument \"extra\""},
+      {{"--node", "1", "--node", "2", "identify"},
+       "--node is given 2 times (\"1\", \"2\"); give it once, with one LIST"},
+      {{"-n", "1", "-x", "identify"}, "unknown option \"-x\""},
+      {{"--node", "1", "--timeout", "abc", "identify"},
+       "--timeout: \"abc\" is not a whole number from 1 to 3600000"},
+      {{"-n", "1", "-t", "0", "identify"},
+       "--timeout: \"0\" is not a whole number from 1 to 3600000"},
+      {{"--lan", "[::1]:" + std::to_string(gateway.sim().port()), "-n", "1", "identify"},
+       "--lan \"[::1]:" + std::to_string(gateway.sim().port()) +
+           "\": an IPv6 address, which the link cannot reach: it connects over IPv4 only; give "
+           "an IPv4 address or a host name"},
+      {{"--lan", "h:x", "-n", "1", "identify"},
+       "--lan \"h:x\": the port \"x\" is not a number from 1 to 65535"},
+      {{"--node", "1", "ports"},
+       "ports lists this machine's serial ports and takes no --lan, --usb or --node"},
+      {{"-q", "-v", "-n", "1", "read"},
+       "--verbose and --quiet are given together; give one of them"},
+      {{"--usb", "/dev/null", "-n", "1", "read"},
+       "--lan and --usb are given together; give one of them"},
   };
-  for (const auto& args : cases) {
-    const CliRun run = Cli(gateway, args);
-    EXPECT_EQ(run.status, 2) << args[1] << " " << args.back();
+  for (const auto& c : cases) {
+    const CliRun run = Cli(gateway, c.args);
+    EXPECT_EQ(run.status, 2) << c.line;
     EXPECT_TRUE(run.out.empty()) << run.out;
-    EXPECT_TRUE(run.err.starts_with("tickwell-cli: ")) << run.err;
-    EXPECT_NE(run.err.find("(see --help)"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "tickwell-cli: " + c.line + " (see --help)\n");
   }
-  EXPECT_NE(Cli(gateway, {"--node", "1", "apply", "DO1=on:0:5"})
-                .err.find("\"DO1=on:0:5\": 1-255の範囲で設定してください。"),
-            std::string::npos);
   // The first frame of any command would have reached the simulator by now.
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(gateway.sim().Received().empty());
+}
+
+TEST(CliProgram, RepeatedNodesAndGatewaysAreWorkedOnOnceWithANote) {
+  Gateway gateway;
+  const std::string name = gateway.lan();
+  const std::vector<std::string> notes = {
+      "tickwell-cli: the gateway " + name + " is given more than once; it is worked on once",
+      "tickwell-cli: --node names 1 2 more than once; each is worked on once, where it first "
+      "comes"};
+  const CliRun run = Cli(gateway, {"--lan", " " + name, "--node", "2,1,1-2", "identify"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, notes[0] + "\n" + notes[1] + "\n");
+  ASSERT_EQ(run.OutLines().size(), 3u) << run.out;
+  EXPECT_NE(run.OutLines()[1].find("    2  KX-108"), std::string::npos) << run.out;
+  EXPECT_NE(run.OutLines()[2].find("    1  KX-101"), std::string::npos) << run.out;
+  EXPECT_EQ(gateway.sim().Received(), (std::vector<std::string>{"02MD", "01MD"}));
+  // --quiet keeps the notes off standard error, and does the same work.
+  gateway.sim().ClearReceived();
+  const CliRun quiet = Cli(gateway, {"-l", name, "-q", "-n", "2,1,1-2", "identify"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, run.out);
+  EXPECT_EQ(gateway.sim().Received(), (std::vector<std::string>{"02MD", "01MD"}));
+}
+
+TEST(CliProgram, SettingsWordsInAnyCaseAndInOneArgument) {
+  Gateway gateway;
+  const CliRun run = Cli(gateway, {"--node", "2", "apply", "do1=ON:10:20 DO2=Off:4:6"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("    2  Non-active  DO1=on:10:20 DO2=off:4:6"), std::string::npos)
+      << run.out;
 }
 
 TEST(CliProgram, OverThePty) {
@@ -372,6 +433,96 @@ TEST(CliProgram, AGatewayThatCannotBeOpenedFailsEachOfItsNodes) {
   // The system's code for a device that does not exist.
   EXPECT_NE(lines[1].find("1  failed: 通信エラー : 2"), std::string::npos) << missing.out;
   EXPECT_NE(lines[2].find("2  failed: 通信エラー : 2"), std::string::npos) << missing.out;
+}
+
+// A path that even root cannot open for writing: sysfs refuses it for a read-only attribute
+// with EACCES, as the system refuses a serial device to a user outside its group.
+constexpr char kRefusedForWriting[] = "/sys/devices/system/cpu/online";
+
+bool RefusedWithEacces(const char* path) {
+  const int fd = ::open(path, O_RDWR | O_NOCTTY);
+  if (fd >= 0) {
+    ::close(fd);
+    return false;
+  }
+  return errno == EACCES;
+}
+
+TEST(CliProgram, AnOpenThatFailsSaysTheSystemsWordsAndTheDeviceOrHost) {
+  constexpr char kHost[] = "tickwell-no-such-host.invalid";
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int lookup = ::getaddrinfo(kHost, "10003", &hints, &found);
+  ASSERT_NE(lookup, 0) << kHost << " resolves";
+  const struct {
+    std::vector<std::string> gateway;
+    std::string error;
+  } cases[] = {
+      {{"--usb", "/dev/tickwell-no-such-port"},
+       "通信エラー : 2 (/dev/tickwell-no-such-port: No such file or directory)"},
+      {{"-u", "/dev/null"},
+       "通信エラー : 25 (/dev/null: Inappropriate ioctl for device; it is not a serial port)"},
+      {{"--lan", kHost},
+       "通信エラー : " + std::to_string(lookup) + " (" + kHost +
+           ":10003: " + ::gai_strerror(lookup) + ")"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.gateway;
+    args.insert(args.end(), {"--node", "1,2", "identify"});
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, 1) << c.error;
+    const std::vector<std::string> lines = run.OutLines();
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_TRUE(lines[1].ends_with("1  failed: " + c.error)) << lines[1];
+    EXPECT_TRUE(lines[2].ends_with("2  failed: " + c.error)) << lines[2];
+  }
+  if (!RefusedWithEacces(kRefusedForWriting)) {
+    GTEST_SKIP() << kRefusedForWriting << " opens for writing here; CauseText's test covers EACCES";
+  }
+  const CliRun refused = RunCli({"--usb", kRefusedForWriting, "--node", "1", "--json", "read"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(nlohmann::json::parse(refused.out)["error"],
+            std::string("通信エラー : 13 (") + kRefusedForWriting +
+                ": Permission denied; to use it, join the group dialout (sudo usermod -aG dialout "
+                "$USER), then log in again)");
+}
+
+TEST(CliProgram, ARefusedPortIsTheLinksTimeOutWithWhatTheSystemSaid) {
+  const std::string address = RefusingAddress();
+  const std::string error =
+      std::string(kTimeoutText) + " (" + address + ": " + std::strerror(ECONNREFUSED) + ")";
+  const auto start = std::chrono::steady_clock::now();
+  const CliRun run = RunCli({"--lan", address, "--node", "1", "--verbose", "identify"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, 1);
+  ASSERT_EQ(run.OutLines().size(), 2u) << run.out;
+  EXPECT_TRUE(run.OutLines()[1].ends_with("1  failed: " + error)) << run.out;
+  // The link's connect rule: a refused attempt runs out the 3 s wait.
+  EXPECT_GE(took, 3s);
+  EXPECT_LT(took, 5s);
+  EXPECT_NE(run.err.find(address + " open: resolved to " + address + "\n" + address +
+                         " open: failed after 3"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(" ms: " + error + "\n"), std::string::npos) << run.err;
+}
+
+TEST(CliProgram, VerboseShowsTheOpenWithTheAddressAndItsTime) {
+  Gateway gateway;
+  const std::string port = std::to_string(gateway.sim().port());
+  const CliRun run = RunCli({"-l", "localhost:" + port, "-n", "1", "-v", "identify"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string name = "localhost:" + port;
+  EXPECT_TRUE(run.err.starts_with(name + " open: resolved to 127.0.0.1:" + port + "\n" + name +
+                                  " open: done in "))
+      << run.err;
+  const CliRun usb = RunCli({"-u", "/dev/tickwell-no-such-port", "-n", "1", "-v", "identify"});
+  EXPECT_TRUE(usb.err.starts_with("/dev/tickwell-no-such-port open: failed after ")) << usb.err;
+  EXPECT_NE(usb.err.find(" ms: 通信エラー : 2 (/dev/tickwell-no-such-port: No such file"),
+            std::string::npos)
+      << usb.err;
 }
 
 TEST(CliProgram, AStopEndsTheExchangeInFlightAndSaysWhatWasWritten) {
@@ -612,20 +763,22 @@ TEST(CliProgram, AGatewayThatHangsUpIsOpenedAgainOnceBeforeTheNextNode) {
     Gateway gateway;
     // Node 1's "MD" and "OJ" are answered, then the gateway closes the connection.
     gateway.sim().CloseAfterReplies(2);
-    const CliRun run = Cli(gateway, {"--node", "1,2,1", "--timeout", "300", "--verbose", "read"});
+    const CliRun run = Cli(gateway, {"--node", "1,2,4", "--timeout", "300", "--verbose", "read"});
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> lines = run.OutLines();
     ASSERT_EQ(lines.size(), 4u) << run.out;
     EXPECT_NE(lines[1].find("    1  failed: "), std::string::npos) << run.out;
     EXPECT_NE(lines[2].find("    2  Non-active  DO1=off:7:8"), std::string::npos) << run.out;
-    EXPECT_NE(lines[3].find("    1  Non-active  DO1=on:5:5"), std::string::npos) << run.out;
+    // Node 4's model, read over the link opened again, has no outputs.
+    EXPECT_NE(lines[3].find("    4  failed: " + std::string(kNoOutputsText)), std::string::npos)
+        << run.out;
     EXPECT_EQ(Count(run.err, gateway.lan() + " " + kReopened + "\n"), 1u) << run.err;
   }
   // An open that fails fails the nodes left, and is not tried again for each.
   Gateway gateway;
   gateway.sim().CloseAfterReplies(2);
   CliProcess cli(
-      {"--lan", gateway.lan(), "--node", "1,2,1", "--timeout", "1000", "--verbose", "read"});
+      {"--lan", gateway.lan(), "--node", "1,2,4", "--timeout", "1000", "--verbose", "read"});
   ASSERT_TRUE(gateway.sim().WaitForReceived(2, 10s));
   gateway.sim().Stop();
   const CliRun run = cli.Wait();
@@ -633,7 +786,7 @@ TEST(CliProgram, AGatewayThatHangsUpIsOpenedAgainOnceBeforeTheNextNode) {
   const std::vector<std::string> lines = run.OutLines();
   ASSERT_EQ(lines.size(), 4u) << run.out;
   EXPECT_NE(lines[2].find("    2  failed: " + std::string(kTimeoutText)), std::string::npos);
-  EXPECT_NE(lines[3].find("    1  failed: " + std::string(kTimeoutText)), std::string::npos);
+  EXPECT_NE(lines[3].find("    4  failed: " + std::string(kTimeoutText)), std::string::npos);
   EXPECT_EQ(Count(run.err, kReopened), 1u) << run.err;
 }
 

@@ -1,6 +1,7 @@
 """The Windows build's tickwell-cli under Wine, against the Linux build's simulator over loopback
 TCP: the frames of a read in the dialog's order, a silent node among answering ones, JSON parsed
-back, a usage error that sends nothing, and the exit statuses; a scan that counts only answers,
+back, usage errors that send nothing, the system's words for a port and a host that are not
+there, and the exit statuses; a scan that counts only answers,
 a standard output that fails, Ctrl-C (which Wine delivers for SIGINT) in the middle of a list,
 and a gateway that hangs up, whose link is opened again.
 
@@ -8,6 +9,7 @@ Usage: windows_cli_test.py SIM EMULATOR... PROGRAM
 """
 import json
 import os
+import re
 import signal
 import socket
 import subprocess
@@ -53,6 +55,18 @@ def check_scan_counts_only_answers(cli, address):
         fail(f"scan --json with a refused gateway: status {as_json.returncode}, {reports!r}")
 
 
+def check_system_words(cli):
+    """FormatMessage's words and the device or host beside the dialog's text and number."""
+    for gateway, pattern in (
+            (["-u", "COM39"], r"通信エラー : 2 \(\\\\\.\\COM39: (.+)\)"),
+            (["-l", "tickwell-no-such-host.invalid"],
+             r"通信エラー : \d+ \(tickwell-no-such-host\.invalid:10003: (.+)\)")):
+        status, out, err = run(cli, *gateway, "-n", "1", "identify")
+        found = re.search("failed: " + pattern + "$", out[1]) if len(out) == 2 else None
+        if status != 1 or not found or found.group(1).startswith("error "):
+            fail(f"{gateway!r}: status {status}, {out!r}, {err!r}")
+
+
 def check_failed_output(cli, address, sim):
     before = len(sim.received())
     with open("/dev/full", "w") as full:
@@ -90,9 +104,10 @@ def check_ctrl_c(cli, address, sim):
 
 def check_hang_up(cli):
     # Node 1's "MD" and "OJ" are answered, then the gateway closes the connection.
-    sim = Gateway("--node", "1,model=8", "--node", "2,model=8", "--close-after", "2")
+    sim = Gateway("--node", "1,model=8", "--node", "2,model=8", "--node", "3,model=8",
+                  "--close-after", "2")
     try:
-        status, out, err = run(cli, "--lan", "127.0.0.1:" + sim.port, "--node", "1,2,1",
+        status, out, err = run(cli, "--lan", "127.0.0.1:" + sim.port, "--node", "1,2,3",
                                "--timeout", "300", "--verbose", "read")
         if (status != 1 or len(out) != 4 or "1  failed: " not in out[1]
                 or "Non-active" not in out[2] or "Non-active" not in out[3]):
@@ -141,6 +156,15 @@ def main():
             fail(f"bad list: status {status}, {err!r}")
         if len(sim.received()) != before:
             fail(f"a usage error sent {sim.received()[before:]!r}")
+
+        status, _, err = run(cli, "-l", address, "-n", "1", "--node", "2", "identify")
+        if status != 2 or err.splitlines() != [
+                'tickwell-cli: --node is given 2 times ("1", "2"); give it once, with one LIST'
+                ' (see --help)']:
+            fail(f"--node twice: status {status}, {err!r}")
+        if len(sim.received()) != before:
+            fail(f"a usage error sent {sim.received()[before:]!r}")
+        check_system_words(cli)
 
         status, out, err = run(cli, "--lan", address, "--node", "1", "start")
         if status != 0 or "Non-active -> Active" not in out[1]:

@@ -264,7 +264,8 @@ class TickwellSession(unittest.TestCase):
         done = subprocess.run([PROGRAMS.tickwell, "--port"], capture_output=True, text=True,
                               timeout=10)
         self.assertEqual(done.returncode, 2)
-        self.assertEqual(done.stderr, "tickwell: --port: 1 required DEVICE[=DESCRIPTION] missing (see --help)\n")
+        self.assertEqual(done.stderr,
+                         "tickwell: --port needs a value: DEVICE[=DESCRIPTION] (see --help)\n")
         self.assertEqual(done.stdout, "")
 
     def test_closing_while_the_node_is_asked_ends_within_a_second(self):

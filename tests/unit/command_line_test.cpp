@@ -42,10 +42,12 @@ TEST(CommandLine, BadOptionsAreNamed) {
     std::vector<std::string> args;
     const char* error;
   } cases[] = {
-      {{"--bad"}, "The following argument was not expected: --bad"},
-      {{"/dev/pts/3"}, "The following argument was not expected: /dev/pts/3"},
-      {{"--port", "/dev/x", "/dev/y"}, "The following argument was not expected: /dev/y"},
-      {{"--port"}, "--port: 1 required DEVICE[=DESCRIPTION] missing"},
+      {{"--bad"}, "unknown option \"--bad\""},
+      {{"/dev/pts/3"}, "unexpected argument \"/dev/pts/3\""},
+      {{"--port", "/dev/x", "/dev/y"}, "unexpected argument \"/dev/y\""},
+      {{"--port", "/dev/x", "-x", "/dev/y"}, "unknown option \"-x\""},
+      {{"-"}, "unexpected argument \"-\""},
+      {{"--port"}, "--port needs a value: DEVICE[=DESCRIPTION]"},
       {{"--port", ""}, "--port : the device is empty"},
       {{"--port", "=USB"}, "--port =USB: the device is empty"},
       {{"--port", "/dev/x="}, "--port /dev/x=: the description after \"=\" is empty"},

@@ -1,0 +1,47 @@
+#include "cli/cause_text.h"
+
+#include "cli/gateway_address.h"
+#include "cli/serial_open_hint.h"
+#include "link/link_errors.h"
+#include "platform/system_error_text.h"
+
+namespace tickwell::cli {
+namespace {
+
+bool LinksOwn(int cause) {
+  return cause >= kLinkAborted && cause <= kLinkReserved;
+}
+
+std::string Beside(std::string text, std::string_view where, std::string_view words) {
+  text.append(" (");
+  if (!where.empty()) {
+    text.append(where).append(": ");
+  }
+  text.append(words).append(")");
+  return text;
+}
+
+}  // namespace
+
+std::string CauseText(int cause, std::string_view where) {
+  if (cause == 0 || LinksOwn(cause)) {
+    return FormatLinkError(cause);
+  }
+  return Beside(FormatLinkError(cause), where, SystemErrorText(cause));
+}
+
+std::string OpenFailureText(int cause, const Endpoint& gateway, const ConnectAttempt& attempt) {
+  if (const auto* serial = std::get_if<SerialEndpoint>(&gateway)) {
+    if (cause == 0 || LinksOwn(cause)) {
+      return CauseText(cause);
+    }
+    return Beside(FormatLinkError(cause), serial->device,
+                  SystemErrorText(cause) + SerialOpenHint(cause, serial->device));
+  }
+  if (attempt.cause != 0) {
+    return Beside(FormatLinkError(cause), attempt.address, SystemErrorText(attempt.cause));
+  }
+  return CauseText(cause, GatewayName(gateway));
+}
+
+}  // namespace tickwell::cli
