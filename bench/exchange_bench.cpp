@@ -78,8 +78,7 @@ bool TimeExchanges(Session& session, int exchanges, const std::string& what) {
 }
 
 // Whole connects, each on a link opened afresh; false when one failed.
-bool TimeSequences(Bench& bench, const Endpoint& endpoint, int sequences,
-                   const std::string& what) {
+bool TimeSequences(Bench& bench, const Endpoint& endpoint, int sequences, const std::string& what) {
   std::vector<double> sequence_ms;
   for (int i = 0; i < sequences; ++i) {
     const auto start = Clock::now();
