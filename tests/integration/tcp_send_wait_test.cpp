@@ -1,5 +1,6 @@
-// A send on Windows that finds no room waits for it within the send limit, and an interrupt ends
-// that wait at once, as it ends the others. The peer accepts and never reads, so the buffers fill.
+// A send on Windows that finds no room waits for it within the send limit and then fails as the
+// blocking send did, and an interrupt ends that wait at once, as it ends the others. The peer
+// accepts and never reads, so the buffers fill.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 
@@ -41,6 +42,7 @@ struct SilentPeer {
 struct SendCase {
   const char* what;
   std::optional<milliseconds> interrupt_after;  // none: the send runs to its limit
+  int cause;
   milliseconds ends_after_at_least;
   milliseconds ends_after_less_than;
 };
@@ -48,8 +50,8 @@ struct SendCase {
 TEST(TcpSendWait, EndsAtTheSendLimitOrAtOnceWhenInterrupted) {
   const Timing timing;  // the production send limit, 1000 ms
   const SendCase cases[] = {
-      {"not interrupted", std::nullopt, timing.transport_timeout, milliseconds(1800)},
-      {"interrupted", milliseconds(300), milliseconds(300), milliseconds(500)},
+      {"not interrupted", std::nullopt, WSAETIMEDOUT, timing.transport_timeout, milliseconds(1800)},
+      {"interrupted", milliseconds(300), WSAEINTR, milliseconds(300), milliseconds(500)},
   };
   const std::string flood(kFlood, 'x');
   for (const SendCase& c : cases) {
@@ -71,7 +73,7 @@ TEST(TcpSendWait, EndsAtTheSendLimitOrAtOnceWhenInterrupted) {
     }
     sender.join();
     const auto took = Clock::now() - started;
-    EXPECT_NE(cause, 0);
+    EXPECT_EQ(cause, c.cause);
     EXPECT_GE(took, c.ends_after_at_least);
     EXPECT_LT(took, c.ends_after_less_than);
   }
