@@ -63,9 +63,11 @@ windows: deps
 
 # The Windows tests under Wine, in a prefix of their own that each run makes afresh. The COM
 # port tests need the Linux build's simulator, which offers its pty as a port of the prefix.
+# Then the figures of the benchmark's run among them.
 test-windows: windows build
 	tools/wine-prefix.sh $(abspath $(WIN_BUILD))/wine-prefix
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS) | grep -v '^ *Start  *[0-9]*: '
+	@echo "tickwell-bench.exe under Wine:" && cat $(WIN_BUILD)/bench/figures.txt
 
 package: build
 	cmake --build $(BUILD) --target package

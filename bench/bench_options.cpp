@@ -7,8 +7,9 @@ namespace tickwell {
 namespace {
 
 constexpr char kDescription[] =
-    "Measures exchanges and connect sequences against the simulated gateway over loopback, a "
-    "flood through the receive path, what an open idle link costs, and a fleet of nodes.";
+    "Measures exchanges and connect sequences against the simulated gateway over loopback (and "
+    "over a serial port with --serial), a flood through the receive path, what an open idle "
+    "link costs, how long its close takes, and a fleet of nodes.";
 
 constexpr char kFooter[] =
     "Exit status: 0 when every step succeeded; 1 when one failed or the simulator\n"
@@ -27,6 +28,12 @@ CommandLine<BenchOptions> ParseBenchCommandLine(const std::vector<std::string>& 
   AddCount(app, "--flood-mb", options.flood_megabytes, "megabytes of the flood (default 50)", 1,
            INT_MAX);
   AddCount(app, "--fleet-nodes", options.fleet_nodes, "nodes of the fleet (default 32)", 1, 254);
+  AddCount(app, "--idle-seconds", options.idle_seconds,
+           "how long the idle link is measured (default 10)", 1, 3600);
+  app.add_option("--serial", options.serial_device,
+                 "also measure exchanges and connect sequences over this serial port, which a "
+                 "simulator outside serves (COM9 on Windows, a tty on Linux)")
+      ->type_name("DEVICE");
   ParseArguments(app, args, parsed);
   return parsed;
 }

@@ -1,8 +1,6 @@
-// Measures exchanges against the simulated gateway over loopback, beside the least that a wait
-// checking for its reply every 100 ms would take; a flood through the receive path; and what an
-// open, idle link costs.
-#include <time.h>
-
+// Measures exchanges against the simulated gateway over loopback, and over a serial port when
+// one is given, beside the least that a wait checking for its reply every 100 ms would take; a
+// flood through the receive path; what an open, idle link costs and how long its close takes.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -14,6 +12,9 @@
 #include "bench/bench_options.h"
 #include "bench/fleet_bench.h"
 #include "bench/flood_server.h"
+#include "bench/process_cpu.h"
+#include "link/link_errors.h"
+#include "platform/socket_startup.h"
 #include "protocol/commands.h"
 #include "protocol/node_workflow.h"
 #include "protocol/session.h"
@@ -38,12 +39,6 @@ double Percentile(std::vector<double> values, double fraction) {
   return values[at];
 }
 
-double ProcessCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 struct Bench {
   sim::Simulator sim;
   GatewayLink link;
@@ -51,8 +46,10 @@ struct Bench {
 
   explicit Bench(sim::SimulatorOptions options) : sim(std::move(options)) {}
 
-  bool Open() {
-    if (session.Open(LanEndpoint{sim.host(), std::to_string(sim.port())}) != 0) {
+  LanEndpoint Loopback() const { return {sim.host(), std::to_string(sim.port())}; }
+
+  bool Open(const Endpoint& endpoint) {
+    if (session.Open(endpoint) != 0) {
       return false;
     }
     session.SelectNode(1);
@@ -60,9 +57,75 @@ struct Bench {
   }
 };
 
-void Report(const char* what, const std::vector<double>& ms, double poll_floor_ms) {
-  std::printf("%-28s n=%-4zu median %8.3f ms  p95 %8.3f ms  100 ms poll floor %7.1f ms\n", what,
-              ms.size(), Percentile(ms, 0.5), Percentile(ms, 0.95), poll_floor_ms);
+void Report(const std::string& what, const std::vector<double>& ms, double poll_floor_ms) {
+  std::printf("%-28s n=%-4zu median %8.3f ms  p95 %8.3f ms  100 ms poll floor %7.1f ms\n",
+              what.c_str(), ms.size(), Percentile(ms, 0.5), Percentile(ms, 0.95), poll_floor_ms);
+}
+
+// Exchanges on the open link; false when one failed.
+bool TimeExchanges(Session& session, int exchanges, const std::string& what) {
+  std::vector<double> exchange_ms;
+  for (int i = 0; i < exchanges; ++i) {
+    const auto start = Clock::now();
+    if (session.SendCommand(command::AskRunning()) != 0) {
+      std::fprintf(stderr, "%s %d failed\n", what.c_str(), i);
+      return false;
+    }
+    exchange_ms.push_back(Ms(Clock::now() - start));
+  }
+  Report(what, exchange_ms, kPollStepMs);
+  return true;
+}
+
+// Whole connects, each on a link opened afresh; false when one failed.
+bool TimeSequences(Bench& bench, const Endpoint& endpoint, int sequences, const std::string& what) {
+  std::vector<double> sequence_ms;
+  for (int i = 0; i < sequences; ++i) {
+    const auto start = Clock::now();
+    if (!bench.Open(endpoint) || !workflow::Connect(bench.session).connected()) {
+      std::fprintf(stderr, "%s %d failed\n", what.c_str(), i);
+      return false;
+    }
+    sequence_ms.push_back(Ms(Clock::now() - start));
+    bench.session.Close();
+  }
+  // Open waits one idle pause; then model, running state, enable bits and five outputs' times.
+  Report(what, sequence_ms, kOpenPauseMs + 8 * kPollStepMs);
+  return true;
+}
+
+// The serial port's exchanges and connects, against the simulator outside that serves it.
+bool TimeSerial(Bench& bench, const std::string& device, int exchanges, int sequences) {
+  const SerialEndpoint serial{device};
+  if (!bench.Open(serial)) {
+    std::fprintf(stderr, "cannot open the serial port %s: %s\n", device.c_str(),
+                 FormatLinkError(bench.link.error()).c_str());
+    return false;
+  }
+  const bool exchanged = TimeExchanges(bench.session, exchanges, "serial: exchange (OJ)");
+  bench.session.Close();
+  return exchanged && TimeSequences(bench, serial, sequences, "serial: connect-id-read (5)");
+}
+
+// CloseLink on an open, idle link, whose receive thread waits for bytes or the close alone.
+bool TimeCloses(Bench& bench, int closes) {
+  // Longer than the open's last step, so that the receive thread is in its wait.
+  constexpr auto kSettle = std::chrono::milliseconds(50);
+  std::vector<double> close_ms;
+  for (int i = 0; i < closes; ++i) {
+    if (!bench.Open(bench.Loopback())) {
+      std::fprintf(stderr, "cannot open the link to close it\n");
+      return false;
+    }
+    std::this_thread::sleep_for(kSettle);
+    const auto start = Clock::now();
+    bench.link.CloseLink();
+    close_ms.push_back(Ms(Clock::now() - start));
+    bench.session.Close();
+  }
+  std::printf("%-28s n=%-4zu median %8.3f ms  max %8.3f ms\n", "CloseLink, receiver waiting",
+              close_ms.size(), Percentile(close_ms, 0.5), Percentile(close_ms, 1.0));
+  return true;
 }
 
 // Frames of a times reply, sent as fast as loopback takes them, through the real link. Nothing
@@ -107,49 +170,36 @@ bool Flood(size_t megabytes) {
   return delivered.load() == frames;
 }
 
-int Run(int exchanges, int sequences, size_t flood_megabytes, int fleet_nodes) {
-  sim::SimulatorOptions options;
-  options.listen_port = 0;
-  Bench bench(options);
-  if (bench.sim.Start() != 0 || !bench.Open()) {
+int Run(const BenchOptions& options) {
+  sim::SimulatorOptions sim_options;
+  sim_options.listen_port = 0;
+  Bench bench(sim_options);
+  if (bench.sim.Start() != 0 || !bench.Open(bench.Loopback())) {
     std::fprintf(stderr, "cannot reach the simulated gateway\n");
     return 1;
   }
-
-  std::vector<double> exchange_ms;
-  for (int i = 0; i < exchanges; ++i) {
-    const auto start = Clock::now();
-    if (bench.session.SendCommand(command::AskRunning()) != 0) {
-      std::fprintf(stderr, "exchange %d failed\n", i);
-      return 1;
-    }
-    exchange_ms.push_back(Ms(Clock::now() - start));
+  if (!TimeExchanges(bench.session, options.exchanges, "exchange (OJ)")) {
+    return 1;
   }
-  Report("exchange (OJ)", exchange_ms, kPollStepMs);
 
-  // The idle link: only its receive thread waits; the simulator sleeps in poll().
-  const double idle_seconds = 2.0;
+  // The idle link: only its receive thread waits; the simulator sleeps in its poll.
+  const double idle_seconds = options.idle_seconds;
   const double cpu_before = ProcessCpuSeconds();
   std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
   const double idle_cpu = ProcessCpuSeconds() - cpu_before;
   bench.session.Close();
 
-  std::vector<double> sequence_ms;
-  for (int i = 0; i < sequences; ++i) {
-    const auto start = Clock::now();
-    if (!bench.Open() || !workflow::Connect(bench.session).connected()) {
-      std::fprintf(stderr, "connect sequence %d failed\n", i);
-      return 1;
-    }
-    sequence_ms.push_back(Ms(Clock::now() - start));
-    bench.session.Close();
+  if (!TimeSequences(bench, bench.Loopback(), options.sequences, "connect-identify-read (5)") ||
+      (!options.serial_device.empty() &&
+       !TimeSerial(bench, options.serial_device, options.exchanges, options.sequences))) {
+    return 1;
   }
-  // Open waits one idle pause; then model, running state, enable bits and five outputs' times.
-  Report("connect-identify-read (5)", sequence_ms, kOpenPauseMs + 8 * kPollStepMs);
-
   std::printf("%-28s %.3f ms CPU per second = %.4f %% of a core\n", "idle open link",
               idle_cpu / idle_seconds * 1000.0, idle_cpu / idle_seconds * 100.0);
-  return Flood(flood_megabytes) && bench::RunFleet(fleet_nodes) ? 0 : 1;
+  const bool fine = TimeCloses(bench, options.sequences) &&
+                    Flood(static_cast<size_t>(options.flood_megabytes)) &&
+                    bench::RunFleet(options.fleet_nodes);
+  return fine ? 0 : 1;
 }
 
 }  // namespace
@@ -161,7 +211,9 @@ int main(int argc, char** argv) {
   if (!parsed.run) {
     return tickwell::EndWithoutRunning(parsed, "tickwell-bench");
   }
-  const tickwell::BenchOptions& options = parsed.options;
-  return tickwell::Run(options.exchanges, options.sequences,
-                       static_cast<size_t>(options.flood_megabytes), options.fleet_nodes);
+  if (!tickwell::StartSocketLibrary()) {
+    std::fprintf(stderr, "tickwell-bench: the system's socket library did not start\n");
+    return 1;
+  }
+  return tickwell::Run(parsed.options);
 }

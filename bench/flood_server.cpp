@@ -1,23 +1,31 @@
 #include "bench/flood_server.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <vector>
 
-#include <cerrno>
+#include "sim/listener.h"
 
 namespace tickwell::bench {
+namespace {
 
-FloodServer::FloodServer() : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (!listener_ || ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      ::listen(listener_.get(), 1) != 0 ||
-      ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    return;
+// Longer than any flood takes; a client that never comes or stops reading ends the sender.
+constexpr int kPeerWaitMs = 60 * 1000;
+
+// The simulator's sockets, which are non-blocking: true once socket is ready for what is asked.
+bool WaitFor(sim::NativeSocket socket, bool write) {
+  std::vector<sim::PollEntry> entries{{.socket = socket, .want_read = !write, .want_write = write}};
+  sim::Poll(entries, kPeerWaitMs);
+  return write ? entries[0].writable : entries[0].readable;
+}
+
+}  // namespace
+
+// The simulator's socket calls are each system's (socket_posix, socket_win32).
+FloodServer::FloodServer() {
+  Result<sim::Listener> listening = sim::Listen("127.0.0.1", 0);
+  if (listening.ok()) {
+    listener_ = std::move(listening.value.fd);
+    port_ = listening.value.port;
   }
-  port_ = ntohs(address.sin_port);
 }
 
 FloodServer::~FloodServer() {
@@ -28,13 +36,18 @@ FloodServer::~FloodServer() {
 
 void FloodServer::Send(std::string bytes) {
   sender_ = std::thread([this, bytes = std::move(bytes)] {
-    UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!WaitFor(listener_.get(), false)) {
+      return;
+    }
+    const sim::UniqueSocket client = sim::Accept(listener_.get()).socket;
     for (size_t sent = 0; client && sent < bytes.size();) {
-      const ssize_t n = ::send(client.get(), bytes.data() + sent, bytes.size() - sent, 0);
-      if (n < 0 && errno != EINTR) {
+      const long n = sim::WriteSome(client.get(), true, bytes.data() + sent, bytes.size() - sent);
+      if (n > 0) {
+        sent += static_cast<size_t>(n);
+      } else if (n == 0 || !sim::WouldBlock(sim::LastSocketError()) ||
+                 !WaitFor(client.get(), true)) {
         return;
       }
-      sent += n > 0 ? static_cast<size_t>(n) : 0;
     }
   });
 }

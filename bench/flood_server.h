@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/unique_fd.h"
+#include "sim/socket.h"
 
 namespace tickwell::bench {
 
@@ -22,7 +22,7 @@ class FloodServer {
   void Send(std::string bytes);
 
  private:
-  UniqueFd listener_;
+  sim::UniqueSocket listener_;
   uint16_t port_ = 0;
   std::thread sender_;
 };

@@ -1,12 +1,13 @@
 #include "bench/process_figures.h"
 
 #include <dirent.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include "bench/process_cpu.h"
 
 namespace tickwell {
 namespace {
@@ -36,18 +37,12 @@ int OpenDescriptors() {
   return count - 1;  // the directory stream's own descriptor
 }
 
-double Seconds(const timeval& time) {
-  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-}
-
 }  // namespace
 
 ProcessFigures MeasureProcess() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
   return {.resident_kb = ResidentKilobytes(),
           .open_descriptors = OpenDescriptors(),
-          .cpu_seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime)};
+          .cpu_seconds = ProcessCpuSeconds()};
 }
 
 }  // namespace tickwell

@@ -39,4 +39,8 @@ bool InterruptibleTransport::AwaitEvent(HANDLE event, milliseconds limit) {
   return ::WaitForMultipleObjects(2, events, FALSE, Ticks(limit)) == WAIT_OBJECT_0 + 1;
 }
 
+bool InterruptibleTransport::Interrupted() const {
+  return ::WaitForSingleObject(interrupt_.get(), 0) == WAIT_OBJECT_0;
+}
+
 }  // namespace tickwell

@@ -31,6 +31,7 @@ class InterruptibleTransport : public Transport {
 
   // Waits for event within limit: true once it is set, false at the limit or once interrupted.
   bool AwaitEvent(HANDLE event, milliseconds limit);
+  bool Interrupted() const;
 
  private:
   UniqueHandle interrupt_;  // once set, it stays set

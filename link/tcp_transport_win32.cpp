@@ -1,8 +1,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <chrono>
-
 #include "link/connecting_socket.h"
 #include "link/interruptible_transport_win32.h"
 #include "link/link_errors.h"
@@ -15,16 +13,18 @@ int LastSocketError() {
   return ::WSAGetLastError();
 }
 
-// Waits on the socket's network events (WSAEventSelect), which leaves the socket non-blocking:
-// a send that finds no room waits for it within the send limit. Only the receive thread reads
-// the network events, so a send never takes a read's event from it.
+// Waits on the socket's network events (WSAEventSelect), which leaves the socket non-blocking.
+// Sends are overlapped, with an event of their own: one that finds no room waits for it within
+// the send limit or until interrupted, and only the receive thread reads the network events, so
+// a send never takes a read's event from it.
 class TcpTransport final : public InterruptibleTransport {
  public:
-  TcpTransport(UniqueSocket socket, UniqueHandle interrupt, UniqueHandle events,
+  TcpTransport(UniqueSocket socket, UniqueHandle interrupt, UniqueHandle events, UniqueHandle sent,
                milliseconds send_limit)
       : InterruptibleTransport(std::move(interrupt)),
         socket_(std::move(socket)),
         events_(std::move(events)),
+        sent_(std::move(sent)),
         send_limit_(send_limit) {}
 
   int BytesWaiting() override {
@@ -67,37 +67,36 @@ class TcpTransport final : public InterruptibleTransport {
   }
 
  private:
-  // The blocking send's rule: everything within the send limit, or WSAETIMEDOUT.
+  // The blocking send's rule, everything within the send limit or WSAETIMEDOUT, with an overlapped
+  // send, so that an interrupt ends its wait for room too (WSAEINTR).
   int Send(std::string_view bytes) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + send_limit_;
-    while (!bytes.empty()) {
-      const int put = ::send(socket_.get(), bytes.data(), static_cast<int>(bytes.size()), 0);
-      if (put != SOCKET_ERROR) {
-        bytes.remove_prefix(static_cast<size_t>(put));
-        continue;
-      }
-      if (const int cause = LastSocketError(); cause != WSAEWOULDBLOCK) {
+    WSABUF buffer{.len = static_cast<ULONG>(bytes.size()), .buf = const_cast<char*>(bytes.data())};
+    OVERLAPPED sending{};
+    sending.hEvent = sent_.get();
+    ::ResetEvent(sending.hEvent);  // a send that ended at once leaves it set
+    DWORD put = 0;
+    if (::WSASend(socket_.get(), &buffer, 1, &put, 0, &sending, nullptr) == SOCKET_ERROR) {
+      if (const int cause = LastSocketError(); cause != WSA_IO_PENDING) {
         return cause;
       }
-      const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now());
-      if (left.count() <= 0) {
-        return WSAETIMEDOUT;
-      }
-      fd_set writable;
-      FD_ZERO(&writable);
-      FD_SET(socket_.get(), &writable);
-      timeval wait{.tv_sec = static_cast<long>(left.count() / 1000000),
-                   .tv_usec = static_cast<long>(left.count() % 1000000)};
-      if (::select(0, nullptr, &writable, nullptr, &wait) == SOCKET_ERROR) {
-        return LastSocketError();
+      if (!AwaitEvent(sending.hEvent, send_limit_)) {
+        ::CancelIoEx(reinterpret_cast<HANDLE>(socket_.get()), &sending);
       }
     }
-    return 0;
+    DWORD flags = 0;
+    if (::WSAGetOverlappedResult(socket_.get(), &sending, &put, TRUE, &flags)) {
+      return 0;
+    }
+    const int cause = LastSocketError();
+    if (cause != WSA_OPERATION_ABORTED) {
+      return cause;
+    }
+    return Interrupted() ? WSAEINTR : WSAETIMEDOUT;
   }
 
   UniqueSocket socket_;
   UniqueHandle events_;  // FD_READ and FD_CLOSE; manual reset
+  UniqueHandle sent_;    // the overlapped send's
   milliseconds send_limit_;
 };
 
@@ -147,14 +146,15 @@ class WinsockConnectingSocket final : public ConnectingSocket {
   Result<std::unique_ptr<Transport>> MakeTransport() && override {
     using Made = Result<std::unique_ptr<Transport>>;
     Result<UniqueHandle> events = OpenManualEvent();
-    if (!events.ok()) {
-      return Made::Failure(events.cause);
+    Result<UniqueHandle> sent = OpenManualEvent();
+    if (!events.ok() || !sent.ok()) {
+      return Made::Failure(events.ok() ? sent.cause : events.cause);
     }
     if (::WSAEventSelect(socket_.get(), events.value.get(), FD_READ | FD_CLOSE) != 0) {
       return Made::Failure(LastSocketError());
     }
     return NewTransport<TcpTransport>(std::move(socket_), OpenManualEvent(),
-                                      std::move(events.value), send_limit_);
+                                      std::move(events.value), std::move(sent.value), send_limit_);
   }
 
  private:

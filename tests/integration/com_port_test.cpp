@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "link/frame_tap.h"
 #include "link/gateway_link.h"
 #include "link/link_errors.h"
 #include "link/transport.h"
@@ -86,6 +88,34 @@ TEST_F(ComPortTest, ExchangesFramesAndCloses) {
   // Closed means released: the port opens again.
   ASSERT_EQ(link_.OpenLink(), 0);
   link_.CloseLink();
+}
+
+// Replies that come faster than the receive thread takes them arrive whole and in order: the
+// byte that the pending read took is read once and first, and nothing is added to the port's.
+TEST_F(ComPortTest, ABurstOfRepliesArrivesWholeAndInOrder) {
+  constexpr size_t kAsked = 50;
+  std::mutex seen_mutex;
+  std::vector<std::string> seen;
+  link_.SetFrameTap([&](FrameDirection direction, std::string_view frame) {
+    if (direction != FrameDirection::kSent) {
+      std::lock_guard lock(seen_mutex);
+      seen.emplace_back(frame);
+    }
+  });
+  const auto seen_now = [&] {
+    std::lock_guard lock(seen_mutex);
+    return seen;
+  };
+  ASSERT_EQ(link_.OpenLink(), 0);
+  link_.SetNode(1);
+  for (size_t i = 0; i < kAsked; ++i) {
+    ASSERT_EQ(link_.SendFrame("MD" + kEnd), 0);
+  }
+  ASSERT_TRUE(test::Eventually([&] { return seen_now().size() >= kAsked; }))
+      << seen_now().size() << " frames";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // and then nothing more
+  link_.CloseLink();
+  EXPECT_EQ(seen_now(), std::vector<std::string>(kAsked, "01md,!" + kEnd));
 }
 
 // An idle port's receive thread waits on the pending read of the first byte alone: an idle second
