@@ -58,8 +58,9 @@ TEST(TcpSendWait, EndsAtTheSendLimitOrAtOnceWhenInterrupted) {
     SCOPED_TRACE(c.what);
     SilentPeer peer;
     ASSERT_NE(peer.port, 0);
-    Result<std::unique_ptr<Transport>> opened =
-        OpenTcpTransport("127.0.0.1", std::to_string(peer.port), timing, [] { return false; });
+    ConnectAttempt attempt;
+    Result<std::unique_ptr<Transport>> opened = OpenTcpTransport(
+        "127.0.0.1", std::to_string(peer.port), timing, [] { return false; }, attempt);
     ASSERT_TRUE(opened.ok()) << opened.cause;
     peer.accepted = UniqueSocket(::accept(peer.listener.get(), nullptr, nullptr));
     ASSERT_TRUE(peer.accepted);
