@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "cli/csv_report.h"
 #include "cli/gateway_address.h"
 #include "cli/node_list.h"
 #include "platform/version_info.h"
@@ -100,6 +101,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CLI::Option* node =
       app.add_option("--node", node_text, "the nodes to work on (see LIST)")->type_name("LIST");
   app.add_flag("--json", options.json, "one JSON object per node, one line each");
+  CLI::Option* csv = app.add_flag(
+      "--csv", options.csv, "identify, read and scan as CSV: a header, then one line per node");
+  app.add_flag("-q,--quiet", options.quiet,
+               "keeps standard error free of notes: no progress, no summary of rounds");
   app.add_flag("--verbose", options.verbose,
                "every frame sent and received, with the time of each exchange, on standard "
                "error");
@@ -126,14 +131,39 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   };
   std::vector<std::pair<Command, CLI::App*>> subcommands;
   CLI::App* apply = nullptr;
+  CLI::App* read = nullptr;
   for (const auto& c : commands) {
     subcommands.emplace_back(c.command, app.add_subcommand(c.name, c.help));
     if (c.command == Command::kApply) {
       apply = subcommands.back().second;
     }
+    if (c.command == Command::kRead) {
+      read = subcommands.back().second;
+    }
   }
-  apply->add_option("SETTINGS", words, "DOn=on:ON:OFF or DOn=off:ON:OFF, one word per output")
-      ->required();
+  CLI::Option* settings_words =
+      apply->add_option("SETTINGS", words, "DOn=on:ON:OFF or DOn=off:ON:OFF, one word per output");
+  CLI::Option* from =
+      apply
+          ->add_option("--from", options.from_file,
+                       "restore a backup: what read --json printed (- for standard input), each "
+                       "node's outputs as the file holds them")
+          ->type_name("FILE");
+  CLI::Option* plan = apply
+                          ->add_option("--plan", options.plan_file,
+                                       "a site's plan: CSV or JSON rows of gateway, node and "
+                                       "SETTINGS, every gateway at the same time")
+                          ->type_name("FILE");
+  apply->add_flag("--dry-run", options.dry_run,
+                  "read each node and print what would change, output by output; write nothing");
+  int every_ms = 0;
+  int count = 0;
+  CLI::Option* every =
+      AddCount(*read, "--every", every_ms,
+               "read again every MS milliseconds, until --count rounds or Ctrl-C", 1, 86400000)
+          ->type_name("MS");
+  CLI::Option* count_option =
+      AddCount(*read, "--count", count, "with --every: this many rounds", 1, 1000000000);
 
   if (!ParseArguments(app, args, parsed)) {
     // A mistyped command is left over as an argument, and CLI11 only misses the command.
@@ -152,10 +182,37 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (options.command == Command::kPorts) {
     return parsed;
   }
+  if (csv->count() != 0 && options.json) {
+    return UsageError("--csv and --json: one or the other");
+  }
+  if (csv->count() != 0 && !HasCsv(options.command)) {
+    return UsageError("--csv is for identify, read and scan");
+  }
+  if (options.command == Command::kApply &&
+      (settings_words->count() != 0) + (from->count() != 0) + (plan->count() != 0) != 1) {
+    return UsageError("apply takes one of SETTINGS, --from FILE and --plan FILE");
+  }
+  if (count_option->count() != 0 && every->count() == 0) {
+    return UsageError("--count is for --every");
+  }
+  if (every->count() != 0) {
+    options.every = std::chrono::milliseconds(every_ms);
+    if (count_option->count() != 0) {
+      options.count = count;
+    }
+  }
+  if (plan->count() != 0) {
+    if (lan->count() != 0 || usb->count() != 0 || node->count() != 0) {
+      return UsageError("--plan names the gateways and nodes: no --lan, --usb or --node with it");
+    }
+    options.exchange_budget =
+        timeout_ms ? std::chrono::milliseconds(*timeout_ms) : options.exchange_budget;
+    return parsed;
+  }
   if (lan->count() == 0 && usb->count() == 0) {
     return UsageError("a gateway is needed: --lan HOST[:PORT] or --usb DEVICE");
   }
-  if (node->count() == 0) {
+  if (node->count() == 0 && from->count() == 0) {
     return UsageError("--node LIST is needed");
   }
   for (const std::string& text : lan_texts) {
@@ -171,12 +228,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     options.gateways.emplace_back(SerialGateway(usb_device));
   }
-  Parsed<std::vector<int>> nodes = ParseNodeList(node_text);
-  if (!nodes.ok()) {
-    return UsageError("--node " + nodes.error);
+  if (node->count() != 0) {
+    Parsed<std::vector<int>> nodes = ParseNodeList(node_text);
+    if (!nodes.ok()) {
+      return UsageError("--node " + nodes.error);
+    }
+    options.nodes = std::move(nodes.value);
   }
-  options.nodes = std::move(nodes.value);
-  if (options.command == Command::kApply) {
+  if (settings_words->count() != 0) {
     Parsed<SettingsChange> settings = ParseSettingsWords(words);
     if (!settings.ok()) {
       return UsageError("apply: " + settings.error);
