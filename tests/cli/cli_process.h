@@ -27,11 +27,18 @@ enum class CliOutput {
   kClosed,     // nowhere: started without it
 };
 
+// Where the program's standard error goes.
+enum class CliError {
+  kPipe,      // to the test
+  kClosed,    // nowhere: started without it
+  kTerminal,  // to the test, through a pty in raw mode
+};
+
 // tickwell-cli running as a child process.
 class CliProcess {
  public:
   explicit CliProcess(const std::vector<std::string>& args, CliOutput output = CliOutput::kPipe,
-                      bool without_stderr = false);
+                      CliError error = CliError::kPipe);
   ~CliProcess();
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
