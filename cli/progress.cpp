@@ -1,5 +1,6 @@
 #include "cli/progress.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tickwell::cli {
@@ -31,9 +32,9 @@ std::string Progress::Text(bool scan, size_t done, size_t total, size_t good,
   text << done << "/" << total << (scan ? " addresses, " : " nodes, ") << good
        << (scan ? " found" : " fine");
   if (done != 0 && done < total) {
-    const auto left = std::chrono::duration_cast<std::chrono::seconds>(
+    const auto left = std::chrono::ceil<std::chrono::seconds>(
         elapsed * static_cast<int64_t>(total - done) / static_cast<int64_t>(done));
-    text << ", about " << left.count() + 1 << " s left";
+    text << ", about " << std::max<int64_t>(left.count(), 1) << " s left";
   }
   return text.str();
 }

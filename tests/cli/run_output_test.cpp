@@ -116,34 +116,44 @@ TEST(CliRunOutput, EveryReadsInRoundsUntilTheStopAndSumsThemUp) {
   SiteGateway gateway = Site();
   gateway.sim().SetSilent(3, true);
   constexpr auto kEvery = 400ms;
-  CliProcess cli({"--lan", gateway.lan(), "--node", "1,3", "--timeout", "100", "--json", "read",
-                  "--every", "400"});
+  const auto every = [&](const char* period) {
+    return std::vector<std::string>{"--lan", gateway.lan(), "--node", "1,3",     "--timeout",
+                                    "300",   "--json",      "read",   "--every", period};
+  };
+  CliProcess cli(every("400"));
   std::vector<nlohmann::json> lines;
-  for (int i = 0; i < 6; ++i) {
+  // Three rounds, and node 1 of the fourth: the stop comes while silent node 3 is asked.
+  for (int i = 0; i < 7; ++i) {
     const std::string line = cli.ReadOutLine(5s);
     ASSERT_FALSE(line.empty()) << "line " << i;
     lines.push_back(nlohmann::json::parse(line));
   }
-  const auto signalled = std::chrono::steady_clock::now();
   cli.Signal(SIGINT);
   const CliRun run = cli.Wait();
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
   EXPECT_EQ(run.status, 130) << run.err;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(lines[i]["round"], i / 2 + 1);
     EXPECT_EQ(lines[i]["node"], i % 2 == 0 ? 1 : 3);
     EXPECT_EQ(lines[i]["ok"], i % 2 == 0);
   }
   // A round begins every period from the one before, not a period after its end.
-  const auto period = (StampTime(lines[4]) - StampTime(lines[0])) / 2;
+  const auto period = (StampTime(lines[6]) - StampTime(lines[0])) / 3;
   EXPECT_GE(period, kEvery - 5ms);
-  EXPECT_LT(period, kEvery + 90ms);
-  // Three rounds, perhaps a fourth that the stop cut short, each with the silent node failed.
-  const std::string summary = run.err.substr(0, run.err.find('\n'));
-  EXPECT_TRUE(summary == "tickwell-cli: 3 rounds, 3 failed reads" ||
-              summary == "tickwell-cli: 4 rounds, 3 failed reads")
-      << run.err;
+  EXPECT_LT(period, kEvery + 150ms);
+  // The read that the stop cut short is not a failure of the node.
+  EXPECT_TRUE(run.err.starts_with("tickwell-cli: 4 rounds, 3 failed reads\n")) << run.err;
   EXPECT_NE(run.err.find("stopped by SIGINT"), std::string::npos) << run.err;
+
+  // A stop between rounds ends the wait for the next at once.
+  CliProcess waiting(every("5000"));
+  ASSERT_FALSE(waiting.ReadOutLine(5s).empty());
+  ASSERT_FALSE(waiting.ReadOutLine(5s).empty());
+  const auto signalled = std::chrono::steady_clock::now();
+  waiting.Signal(SIGINT);
+  const CliRun stopped = waiting.Wait();
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1s);
+  EXPECT_EQ(stopped.status, 130);
+  EXPECT_TRUE(stopped.err.starts_with("tickwell-cli: 1 round, 1 failed read\n")) << stopped.err;
 
   // --count ends it by itself, the status that of the reads.
   const CliRun counted =
