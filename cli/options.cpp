@@ -36,7 +36,32 @@ reports the addresses that answer; its count, and "answered" in JSON, take
 only those.
 
 Output: a table for people; with --json one JSON object per node, one line
-each. read prints the outputs as SETTINGS words. With --verbose, every frame
+each; with --csv (identify, read, scan) a header line and one line per node.
+read prints the outputs as SETTINGS words. While a run goes on, a standard
+error that is a terminal shows a line of progress (done of all, found or fine,
+the time left), which the final lines replace; --quiet leaves it out.
+
+read --every MS [--count N] reads again every MS milliseconds, over links kept
+open, until N rounds or Ctrl-C; each round is headed "round N at TIME" (UTC),
+or has "round" and "time" in each JSON line and the first CSV columns; at the
+end standard error says how many rounds and failed reads there were.
+
+Backup and restore: apply --from FILE (- for standard input) takes what read
+--json printed and writes each node's enable flags and times as the file holds
+them, to the node of the file or, for a file of one node, to the one --node
+given; then reads them back and compares. A file with more outputs than the
+node has (another model) is refused before anything is written.
+
+A site's plan: apply --plan FILE takes rows of gateway, node and SETTINGS and
+works on every gateway at the same time, each node reported; as CSV
+  gateway,node,settings
+  192.168.1.20:10003,1,DO1=on:10:20 DO2=off:5:5
+  192.168.1.21,4,"DO1=on:3:3"
+or as JSON [{"gateway": "192.168.1.20", "node": 1, "settings": "DO1=on:10:20"}].
+apply --dry-run (with SETTINGS, --from or --plan) reads each node and prints
+what would change, output by output, and writes nothing. A file is read whole
+before anything is sent; one that is not what it should be is a usage error
+that names the file, the line and what is wrong. With --verbose, every frame
 sent ("tx") and received ("rx") goes to standard error as text and hex, each
 reply with the time since its command was sent, and the time of each node's
 whole work, exchanges that timed out included.

@@ -4,16 +4,18 @@
 #include <sstream>
 
 namespace tickwell::cli {
+namespace {
+
+// A run that is over sooner is not worth a line that flashes past.
+constexpr auto kDrawnAfter = std::chrono::milliseconds(500);
+
+}  // namespace
 
 Progress::Progress(Console& console, bool shown, bool scan, size_t total)
-    : console_(console), shown_(shown), scan_(scan), total_(total) {
-  if (shown_) {
-    console_.Status(Text(scan_, 0, total_, 0, {}));
-  }
-}
+    : console_(console), shown_(shown), scan_(scan), total_(total) {}
 
 Progress::~Progress() {
-  if (shown_) {
+  if (drawn_) {
     console_.Status({});
   }
 }
@@ -21,8 +23,10 @@ Progress::~Progress() {
 void Progress::NodeDone(bool good) {
   ++done_;
   good_ += good ? 1 : 0;
-  if (shown_) {
-    console_.Status(Text(scan_, done_, total_, good_, std::chrono::steady_clock::now() - start_));
+  const auto elapsed = std::chrono::steady_clock::now() - start_;
+  if (shown_ && elapsed >= kDrawnAfter) {
+    drawn_ = true;
+    console_.Status(Text(scan_, done_, total_, good_, elapsed));
   }
 }
 

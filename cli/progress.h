@@ -9,8 +9,9 @@
 namespace tickwell::cli {
 
 // The one-line progress of a run on a terminal's standard error: nodes done of the total, those
-// found (scan) or fine, and the time left at the pace so far. Gone when the run ends, so that
-// the final lines stand alone.
+// found (scan) or fine, and the time left at the pace so far, drawn as each node is done once
+// the run has lasted half a second. Gone when the run ends, so that the final lines stand
+// alone.
 class Progress {
  public:
   // Draws nothing unless shown.
@@ -33,6 +34,7 @@ class Progress {
   const size_t total_;
   size_t done_ = 0;
   size_t good_ = 0;
+  bool drawn_ = false;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

@@ -87,6 +87,9 @@ CliProcess::CliProcess(const std::vector<std::string>& args, CliOutput output, C
     case CliOutput::kClosed:
       posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
       break;
+    case CliOutput::kWithError:
+      posix_spawn_file_actions_adddup2(&actions, err_write.get(), STDOUT_FILENO);
+      break;
   }
   if (error == CliError::kClosed) {
     posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);

@@ -25,6 +25,7 @@ enum class CliOutput {
   kSmallPipe,  // to the test, through a pipe that holds a page
   kDevFull,    // /dev/full, where every write fails
   kClosed,     // nowhere: started without it
+  kWithError,  // where standard error goes, as on a terminal that shows both
 };
 
 // Where the program's standard error goes.

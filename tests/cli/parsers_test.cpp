@@ -187,8 +187,10 @@ TEST(CommandLine, HelpDocumentsEveryCommandAndTheExitStatus) {
   EXPECT_FALSE(help.run);
   EXPECT_EQ(help.exit_status, kExitFine);
   for (const char* word :
-       {"identify", "read", "apply", "start", "stop", "scan", "ports", "--lan", "--usb", "--node",
-        "--json", "--verbose", "--timeout", "LIST", "SETTINGS", "Exit status", "10003"}) {
+       {"identify",  "read",    "apply",    "start",       "stop",     "scan",
+        "ports",     "--lan",   "--usb",    "--node",      "--json",   "--verbose",
+        "--timeout", "LIST",    "SETTINGS", "Exit status", "10003",    "--csv",
+        "--quiet",   "--every", "--from",   "--plan",      "--dry-run"}) {
     EXPECT_NE(help.text.find(word), std::string::npos) << word;
   }
   const CommandLine version = ParseCommandLine({"--version"});

@@ -27,15 +27,25 @@ TEST(CliRunOutput, ProgressIsDrawnOnlyOnATerminal) {
   const std::vector<std::string> scan{"--lan", gateway.lan(), "--node", "0:5", "scan"};
   const CliRun drawn = CliProcess(scan, CliOutput::kPipe, CliError::kTerminal).Wait();
   EXPECT_EQ(drawn.status, 0) << drawn.err;
-  // Each address done redraws the line, with the time left while some remain.
-  EXPECT_NE(drawn.err.find("0/6 addresses, 0 found"), std::string::npos) << drawn.err;
-  EXPECT_NE(drawn.err.find("2/6 addresses, 1 found, about "), std::string::npos) << drawn.err;
+  // Each address done redraws the line once half a second has gone: not after the link's open
+  // (100 ms) and silent address 0 (200 ms), but after the silent 3 and 4, with the time left while
+  // some remain.
+  EXPECT_EQ(drawn.err.find("2/6"), std::string::npos) << drawn.err;
+  EXPECT_NE(drawn.err.find("5/6 addresses, 2 found, about 1 s left"), std::string::npos)
+      << drawn.err;
   EXPECT_NE(drawn.err.find("6/6 addresses, 2 found"), std::string::npos) << drawn.err;
   // And is blanked out at the end, so that the terminal keeps only the final lines.
   const std::string last = "6/6 addresses, 2 found";
   EXPECT_TRUE(drawn.err.ends_with(last + "\r" + std::string(last.size(), ' ') + "\r")) << drawn.err;
   EXPECT_EQ(drawn.out.find('\r'), std::string::npos);
   EXPECT_EQ(drawn.OutLines().back(), "2 of 6 addresses answered");
+
+  // Where both go to the terminal, each final line takes the progress line's place.
+  const CliRun shared = CliProcess(scan, CliOutput::kWithError, CliError::kTerminal).Wait();
+  EXPECT_NE(shared.err.find(last + "\r" + std::string(last.size(), ' ') +
+                            "\r2 of 6 addresses answered\n" + last),
+            std::string::npos)
+      << shared.err;
 
   const CliRun piped = CliProcess(scan).Wait();
   EXPECT_EQ(piped.err, "");
