@@ -158,6 +158,8 @@ TEST(CliSiteWork, AMalformedFileIsRefusedByLineBeforeAnythingIsSent) {
        " line 1: output 1 of \"settings\" is not DO1"},
       {"--from", R"({"node":255,"ok":true,"settings":[]})",
        " line 1: \"node\" is not an address from 0 to 254"},
+      {"--from", R"({"node":1,"ok":true,"settings":[]})",
+       " line 1: \"settings\" is not a list of 1 to 5 outputs"},
       {"--from", R"({"node":1,"ok":true,"written":[]})",
        " line 1: \"written\" is not a key of read --json"},
       {"--from", "", ": no node to restore"},
@@ -178,6 +180,10 @@ TEST(CliSiteWork, AMalformedFileIsRefusedByLineBeforeAnythingIsSent) {
        "[{\"gateway\":\"" + lan + "\",\"node\":1,\"settings\":\"DO1=on:1:1\"},\n{\"gateway\":1}]",
        " entry 2: not {\"gateway\": HOST[:PORT], \"node\": N, \"settings\": SETTINGS}"},
       {"--plan", "[{\"gateway\":\"" + lan + "\",\n\"node\":1,,", " line 2: not JSON"},
+      {"--plan", "[{\"gateway\":\"" + lan + "\",\"node\":\"1\",\"settings\":\"DO1=on:1:1\"}]",
+       " entry 1: not {\"gateway\": HOST[:PORT], \"node\": N, \"settings\": SETTINGS}"},
+      {"--plan", "gateway,node,settings\n" + lan + ",255,DO1=on:1:1\n",
+       " line 2: node \"255\" is not an address from 0 to 254"},
   };
   for (const auto& c : cases) {
     const std::string file = TextFile(c.text);
