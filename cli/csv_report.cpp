@@ -60,7 +60,7 @@ std::string CsvLine(Command command, const NodeReport& report,
     }
     return CsvJoined(fields);
   }
-  if (report.settings && report.fine()) {
+  if (report.settings) {
     fields.push_back(report.settings->running ? "true" : "false");
     for (const OutputSetting& output : report.settings->outputs) {
       fields.push_back(OutputValue(output));

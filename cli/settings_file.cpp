@@ -28,9 +28,11 @@ std::string ReadOutputs(const Json& settings, SettingsChange& change) {
   for (size_t k = 0; k < settings.size(); ++k) {
     const Json& output = settings[k];
     const std::string name = "DO" + std::to_string(k + 1);
-    if (!output.is_object() || output.size() != 4 || !output.contains("output") ||
-        output["output"] != name) {
+    if (!output.is_object() || !output.contains("output") || output["output"] != name) {
       return "output " + std::to_string(k + 1) + " of \"settings\" is not " + name;
+    }
+    if (output.size() != 4) {
+      return name + " has other keys than output, enabled, on_time and off_time";
     }
     const Json& enabled = output.value("enabled", Json());
     const Json& on_time = output.value("on_time", Json());
