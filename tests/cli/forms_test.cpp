@@ -58,7 +58,7 @@ std::vector<std::string> Rows(const std::vector<GatewayWork>& plan) {
       std::string row = GatewayName(gateway.gateway) + " " + std::to_string(node.node);
       for (int k = 0; k < kMaxOutputs; ++k) {
         if (node.settings[k]) {
-          row += " " + SettingWord(k, *node.settings[k]);
+          row.append(" ").append(SettingWord(k, *node.settings[k]));
         }
       }
       rows.push_back(row);
