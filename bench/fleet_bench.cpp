@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/gateway_runs.h"
+#include "cli/node_work.h"
 #include "protocol/node_workflow.h"
 #include "sim/simulator.h"
 
@@ -49,10 +50,12 @@ double CliRead(std::vector<Endpoint> gateways, int nodes) {
   for (int node = 1; node <= nodes; ++node) {
     options.nodes.push_back(node);
   }
+  const cli::Parsed<cli::RunWork> work = cli::WorkOf(options);
   cli::Console console;
   cli::RunStop stop;
   const auto start = Clock::now();
-  const int status = cli::RunOnGateways(options, console, stop, [](const cli::NodeReport&) {});
+  const int status =
+      cli::GatewayRuns(options, work.value, console, stop).Round([](const cli::NodeReport&) {});
   const double ms = Ms(Clock::now() - start);
   return status == cli::kExitFine ? ms : -1.0;
 }

@@ -4,25 +4,39 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace tickwell::cli {
 
 // Whole lines to standard output and standard error, from any thread, never mixed. Standard
-// output is written to until a write fails; what failed is kept for the caller to say.
+// output is written to until a write fails; what failed is kept for the caller to say. A status
+// line on standard error (progress) is taken away before each line and drawn again after it.
 class Console {
  public:
   // Writes nothing more once a line could not be written.
   void Out(std::string_view line) {
     std::lock_guard lock(mutex_);
     if (out_error_.load() == 0) {
+      EraseStatus();
       out_error_.store(Write(stdout, line));
+      DrawStatus();
     }
   }
   // Nobody is left to be told when standard error fails.
   void Err(std::string_view line) {
     std::lock_guard lock(mutex_);
+    EraseStatus();
     Write(stderr, line);
+    DrawStatus();
+  }
+  // Replaces the status line; an empty text takes it away. Only for a terminal: it is drawn
+  // with carriage returns, and without escape sequences, which not every console takes.
+  void Status(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    EraseStatus();
+    status_ = text;
+    DrawStatus();
   }
   // The program has no standard output at all.
   void OutMissing() { out_error_.store(EBADF); }
@@ -39,8 +53,24 @@ class Console {
     return written ? 0 : errno != 0 ? errno : EIO;
   }
 
+  void EraseStatus() {
+    if (!status_.empty()) {
+      std::fputc('\r', stderr);
+      std::fputs(std::string(status_.size(), ' ').c_str(), stderr);
+      std::fputc('\r', stderr);
+      std::fflush(stderr);
+    }
+  }
+  void DrawStatus() {
+    if (!status_.empty()) {
+      std::fputs(status_.c_str(), stderr);
+      std::fflush(stderr);
+    }
+  }
+
   std::mutex mutex_;
   std::atomic<int> out_error_{0};
+  std::string status_;  // under mutex_
 };
 
 }  // namespace tickwell::cli

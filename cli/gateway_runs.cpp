@@ -15,14 +15,14 @@
 #include "protocol/session.h"
 
 namespace tickwell::cli {
-namespace {
 
 // One gateway's link and session, opened for the first node and again once the gateway hangs up.
 class GatewayRun {
  public:
-  GatewayRun(const Endpoint& gateway, const Options& options, Console& console, RunStop& stop)
-      : gateway_(gateway),
-        name_(GatewayName(gateway)),
+  GatewayRun(const GatewayWork& work, const Options& options, Console& console, RunStop& stop)
+      : work_(work),
+        gateway_(work.gateway),
+        name_(GatewayName(work.gateway)),
         options_(options),
         stop_(stop),
         trace_(console, name_),
@@ -39,11 +39,13 @@ class GatewayRun {
   GatewayRun(const GatewayRun&) = delete;
   GatewayRun& operator=(const GatewayRun&) = delete;
 
+  const GatewayWork& work() const { return work_; }
+
   // The command on the node; not started once the run is stopped, failed with the open's cause
   // while the link cannot be opened.
-  NodeReport Work(int node) {
+  NodeReport Work(const NodeWork& node) {
     NodeReport report;
-    report.node = node;
+    report.node = node.node;
     if (!stop_.requested()) {
       Ready();
     }
@@ -54,9 +56,9 @@ class GatewayRun {
       report.error = open_failure_;
     } else {
       const auto start = std::chrono::steady_clock::now();
-      report = RunNodeCommand(session_, node, options_.command, options_.settings);
+      report = RunNodeCommand(session_, node, options_.command, options_.dry_run);
       if (options_.verbose) {
-        trace_.NodeDone(node, std::chrono::steady_clock::now() - start);
+        trace_.NodeDone(node.node, std::chrono::steady_clock::now() - start);
       }
     }
     report.gateway = name_;
@@ -96,6 +98,7 @@ class GatewayRun {
     }
   }
 
+  const GatewayWork& work_;
   const Endpoint& gateway_;
   const std::string name_;
   const Options& options_;
@@ -110,12 +113,13 @@ class GatewayRun {
   std::string open_failure_;  // the text of open_cause_
 };
 
+namespace {
+
 // Every node of one gateway, in the order given. Returns whether every one was fine.
-bool RunOnGateway(const Endpoint& gateway, const Options& options, Console& console, RunStop& stop,
+bool RunOnGateway(GatewayRun& run, Console& console,
                   const std::function<void(NodeReport&)>& report_node) {
-  GatewayRun run(gateway, options, console, stop);
   bool fine = true;
-  for (const int node : options.nodes) {
+  for (const NodeWork& node : run.work().nodes) {
     // Nobody would learn what came of more nodes.
     if (console.out_error() != 0) {
       return false;
@@ -129,8 +133,17 @@ bool RunOnGateway(const Endpoint& gateway, const Options& options, Console& cons
 
 }  // namespace
 
-int RunOnGateways(const Options& options, Console& console, RunStop& stop,
-                  const ReportSink& on_report) {
+GatewayRuns::GatewayRuns(const Options& options, const RunWork& work, Console& console,
+                         RunStop& stop)
+    : console_(console) {
+  for (const GatewayWork& gateway : work.gateways) {
+    runs_.push_back(std::make_unique<GatewayRun>(gateway, options, console, stop));
+  }
+}
+
+GatewayRuns::~GatewayRuns() = default;
+
+int GatewayRuns::Round(const ReportSink& on_report) {
   std::mutex report_mutex;
   const auto report_node = [&](NodeReport& report) {
     std::lock_guard lock(report_mutex);
@@ -138,9 +151,9 @@ int RunOnGateways(const Options& options, Console& console, RunStop& stop,
   };
   std::atomic<bool> fine{true};
   std::vector<std::thread> workers;
-  for (const Endpoint& gateway : options.gateways) {
-    workers.emplace_back([&, &gateway = gateway] {
-      if (!RunOnGateway(gateway, options, console, stop, report_node)) {
+  for (const std::unique_ptr<GatewayRun>& run : runs_) {
+    workers.emplace_back([&, &run = *run] {
+      if (!RunOnGateway(run, console_, report_node)) {
         fine.store(false);
       }
     });

@@ -7,15 +7,17 @@
 
 #include "cli/console.h"
 #include "cli/gateway_address.h"
-#include "cli/gateway_runs.h"
+#include "cli/node_work.h"
 #include "cli/options.h"
 #include "cli/port_list.h"
-#include "cli/report_format.h"
+#include "cli/repeat.h"
+#include "cli/run_output.h"
 #include "cli/run_stop.h"
 #include "platform/socket_startup.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_request.h"
 #include "platform/system_device_source.h"
+#include "platform/terminal.h"
 
 namespace tickwell::cli {
 namespace {
@@ -34,33 +36,18 @@ int ListPorts(const Options& options, Console& console) {
   return kExitFine;
 }
 
-int RunNodes(const Options& options, Console& console, RunStop& stop) {
-  size_t width = 0;
-  for (const Endpoint& gateway : options.gateways) {
-    width = std::max(width, GatewayName(gateway).size());
+int RunNodes(const Options& options, const RunWork& work, Console& console, RunStop& stop) {
+  const bool progress = !options.quiet && tickwell::StandardErrorIsTerminal();
+  const RunOutput output(options, work, console, progress);
+  if (options.every) {
+    return RepeatRounds(options, work, output, console, stop);
   }
-  if (!options.json) {
-    console.Out(PlainHeader(options.command, width));
-  }
-  size_t answered = 0;
-  const int status = RunOnGateways(options, console, stop, [&](const NodeReport& report) {
-    // A silent address is what a scan finds out, not a line of its own.
-    if (report.silent) {
-      return;
-    }
-    answered += report.answered() ? 1 : 0;
-    console.Out(options.json ? JsonLine(options.command, report)
-                             : PlainLine(options.command, report, width));
-  });
-  if (options.command == Command::kScan && !options.json) {
-    console.Out(std::to_string(answered) + " of " +
-                std::to_string(options.nodes.size() * options.gateways.size()) +
-                " addresses answered");
-  }
-  return status;
+  output.Header(false);
+  GatewayRuns runs(options, work, console, stop);
+  return output.Round(runs, std::nullopt).status;
 }
 
-int Run(const Options& options, Console& console, RunStop& stop) {
+int Run(const Options& options, const RunWork& work, Console& console, RunStop& stop) {
   if (options.command == Command::kPorts) {
     return ListPorts(options, console);
   }
@@ -68,7 +55,12 @@ int Run(const Options& options, Console& console, RunStop& stop) {
     console.Err(std::string(kProgram) + ": sockets cannot be started");
     return kExitNodeFailed;
   }
-  return RunNodes(options, console, stop);
+  if (!options.quiet) {
+    for (const std::string& note : work.notes) {
+      console.Err(std::string(kProgram) + ": " + note);
+    }
+  }
+  return RunNodes(options, work, console, stop);
 }
 
 // A stop request and a failed standard output override what the nodes came to.
@@ -98,6 +90,13 @@ int main(int argc, char** argv) {
   if (!parsed.run) {
     return tickwell::EndWithoutRunning(parsed, kProgram);
   }
+  // Files given as data are read whole, and refused, before anything is sent.
+  const Parsed<RunWork> work = WorkOf(parsed.options);
+  if (!work.ok()) {
+    tickwell::CommandLineOutcome refused;
+    tickwell::RefuseUsage(refused, work.error);
+    return tickwell::EndWithoutRunning(refused, kProgram);
+  }
   Console console;
   if (!parsed.options.quiet) {
     for (const std::string& note : parsed.options.notes) {
@@ -111,7 +110,7 @@ int main(int argc, char** argv) {
   int status = kExitFine;
   {
     const StopWatch watch(stop);
-    status = Run(parsed.options, console, stop);
+    status = Run(parsed.options, work.value, console, stop);
   }
   return FinalStatus(status, stop, console);
 }

@@ -53,13 +53,18 @@ bool Connect(Session& session, NodeReport& report) {
 }
 
 // The named outputs over what the node has, checked as the dialog checks its rows.
-bool Overlay(const SettingsChange& change, NodeMirror& mirror, NodeReport& report) {
-  for (int k = 0; k < kMaxOutputs; ++k) {
-    if (change[k] && k >= mirror.output_count) {
-      report.error = "DO" + std::to_string(k + 1) + ": the node has " +
-                     std::to_string(mirror.output_count) + " outputs";
-      return false;
+bool Overlay(const NodeWork& work, NodeMirror& mirror, NodeReport& report) {
+  const SettingsChange& change = work.settings;
+  for (int k = kMaxOutputs - 1; k >= 0; --k) {
+    if (!change[k] || k < mirror.output_count) {
+      continue;
     }
+    const std::string has = "the node has " + std::to_string(mirror.output_count) + " outputs";
+    // A file that names more outputs than the node has is from another model.
+    report.error = work.origin.empty() ? "DO" + std::to_string(k + 1) + ": " + has
+                                       : work.origin + " holds " + std::to_string(k + 1) +
+                                             " outputs, " + has + ": nothing written";
+    return false;
   }
   const std::optional<int> refused =
       workflow::StoreSettings(mirror, [&change](int k, ChannelSettings& channel) {
@@ -93,12 +98,27 @@ WriteSteps Steps(const workflow::WriteProgress& progress, int outputs) {
   return steps;
 }
 
-void Apply(Session& session, const SettingsChange& change, NodeReport& report) {
-  if (!Overlay(change, session.mirror(), report)) {
+// What the write would change, output by output.
+std::vector<OutputChange> Changes(const NodeSettings& now, const NodeSettings& then) {
+  std::vector<OutputChange> changes;
+  for (size_t k = 0; k < then.outputs.size(); ++k) {
+    if (now.outputs[k] != then.outputs[k]) {
+      changes.push_back({static_cast<int>(k), now.outputs[k], then.outputs[k]});
+    }
+  }
+  return changes;
+}
+
+void Apply(Session& session, const NodeWork& work, bool dry_run, NodeReport& report) {
+  if (!Overlay(work, session.mirror(), report)) {
     return;
   }
   NodeMirror& mirror = session.mirror();
   const NodeSettings written = Settings(mirror);
+  if (dry_run) {
+    report.changes = Changes(*report.settings, written);
+    return;
+  }
   workflow::WriteProgress progress;
   if (const int cause = workflow::WriteSettings(session, &progress); cause != 0) {
     Fail(report, cause);
@@ -137,11 +157,10 @@ void StartStop(Session& session, bool start, NodeReport& report) {
 
 }  // namespace
 
-NodeReport RunNodeCommand(Session& session, int node, Command command,
-                          const SettingsChange& settings) {
+NodeReport RunNodeCommand(Session& session, const NodeWork& work, Command command, bool dry_run) {
   NodeReport report;
-  report.node = node;
-  session.SelectNode(node);
+  report.node = work.node;
+  session.SelectNode(work.node);
   if (command == Command::kIdentify || command == Command::kScan) {
     if (const int cause = workflow::Identify(session); cause == 0) {
       report.facts = Facts(session);
@@ -153,14 +172,14 @@ NodeReport RunNodeCommand(Session& session, int node, Command command,
     return report;
   }
   if (!Connect(session, report)) {
-    if (command == Command::kApply && report.interrupted) {
+    if (command == Command::kApply && report.interrupted && !dry_run) {
       report.write = WriteSteps{};  // stopped before the write
     }
     return report;
   }
   switch (command) {
     case Command::kApply:
-      Apply(session, settings, report);
+      Apply(session, work, dry_run, report);
       break;
     case Command::kStart:
     case Command::kStop:

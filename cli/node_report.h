@@ -32,8 +32,21 @@ struct WriteSteps {
   std::vector<std::string> not_written;
 };
 
+// apply --dry-run: an output that the write would change.
+struct OutputChange {
+  int channel = 0;
+  OutputSetting from;  // as the node has it
+  OutputSetting to;
+};
+
 inline constexpr char kInterruptedText[] = "interrupted";
 inline constexpr char kNotStartedText[] = "not started";
+
+// A round of read --every: its number from 1 and when it began, as UTC "2026-01-02T03:04:05.678Z".
+struct RoundStamp {
+  int round = 0;
+  std::string time;
+};
 
 // The outcome of a command on one node.
 struct NodeReport {
@@ -47,6 +60,7 @@ struct NodeReport {
   std::optional<NodeSettings> settings;  // read, apply (as read back), start, stop (afterwards)
   std::optional<bool> was_running;       // start, stop
   std::optional<WriteSteps> write;       // apply, when its write failed or was interrupted
+  std::optional<std::vector<OutputChange>> changes;  // apply --dry-run, instead of a write
 
   bool fine() const { return error.empty(); }
   // scan: the address answered with its model.

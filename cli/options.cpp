@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "cli/csv_report.h"
 #include "cli/first_seen.h"
 #include "cli/gateway_address.h"
 #include "cli/node_list.h"
@@ -45,12 +46,39 @@ reports the addresses that answer; its count, and "answered" in JSON, take
 only those.
 
 Output: a table for people; with --json one JSON object per node, one line
-each. read prints the outputs as SETTINGS words. With --verbose, each open of
-the link (the address it resolved to, how long it took, the cause when it
-failed) and every frame sent ("tx") and received ("rx") go to standard error,
-the frames as text and hex, each reply with the time since its command was
-sent, and the time of each node's whole work, exchanges that timed out
-included. --quiet keeps the notes off standard error; errors still go there.
+each; with --csv (identify, read, scan) a header line and one line per node.
+read prints the outputs as SETTINGS words. While a run goes on, a standard
+error that is a terminal shows a line of progress (done of all, found or fine,
+the time left), which the final lines replace; --quiet leaves it out.
+
+read --every MS [--count N] reads again every MS milliseconds, over links kept
+open, until N rounds or Ctrl-C; each round is headed "round N at TIME" (UTC),
+or has "round" and "time" in each JSON line and the first CSV columns; at the
+end standard error says how many rounds and failed reads there were.
+
+Backup and restore: apply --from FILE (- for standard input) takes what read
+--json printed and writes each node's enable flags and times as the file holds
+them, to the node of the file or, for a file of one node, to the one --node
+given; then reads them back and compares. A file with more outputs than the
+node has (another model) is refused before anything is written.
+
+A site's plan: apply --plan FILE takes rows of gateway, node and SETTINGS and
+works on every gateway at the same time, each node reported; as CSV
+  gateway,node,settings
+  192.168.1.20:10003,1,DO1=on:10:20 DO2=off:5:5
+  192.168.1.21,4,"DO1=on:3:3"
+or as JSON [{"gateway": "192.168.1.20", "node": 1, "settings": "DO1=on:10:20"}].
+apply --dry-run (with SETTINGS, --from or --plan) reads each node and prints
+what would change, output by output, and writes nothing. A file is read whole
+before anything is sent; one that is not what it should be is a usage error
+that names the file, the line and what is wrong.
+
+With --verbose, each open of the link (the address it resolved to, how long it
+took, the cause when it failed) and every frame sent ("tx") and received ("rx")
+go to standard error, the frames as text and hex, each reply with the time
+since its command was sent, and the time of each node's whole work, exchanges
+that timed out included. --quiet keeps the notes and the progress line off
+standard error; errors still go there.
 
 When a write fails or is stopped, apply's line says how far it got, in the
 steps OC (the enable flags) and DO1 to DOn (their times): those written
@@ -106,11 +134,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CLI::Option* node =
       app.add_option("-n,--node", node_text, "the nodes to work on (see LIST)")->type_name("LIST");
   app.add_flag("-j,--json", options.json, "one JSON object per node, one line each");
+  CLI::Option* csv = app.add_flag(
+      "--csv", options.csv, "identify, read and scan as CSV: a header, then one line per node");
   CLI::Option* verbose =
       app.add_flag("-v,--verbose", options.verbose,
                    "each open of the link and every frame sent and received, with the time of "
                    "each exchange, on standard error");
-  app.add_flag("-q,--quiet", options.quiet, "no notes on standard error, only errors")
+  app.add_flag("-q,--quiet", options.quiet,
+               "no notes, no progress and no summary of rounds on standard error, only errors")
       ->excludes(verbose);
   app.add_option("-t,--timeout", timeout_ms,
                  "the budget of one exchange in milliseconds (default 10000; scan 200)")
@@ -135,14 +166,39 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   };
   std::vector<std::pair<Command, CLI::App*>> subcommands;
   CLI::App* apply = nullptr;
+  CLI::App* read = nullptr;
   for (const auto& c : commands) {
     subcommands.emplace_back(c.command, app.add_subcommand(c.name, c.help));
     if (c.command == Command::kApply) {
       apply = subcommands.back().second;
     }
+    if (c.command == Command::kRead) {
+      read = subcommands.back().second;
+    }
   }
-  apply->add_option("SETTINGS", words, "DOn=on:ON:OFF or DOn=off:ON:OFF, one word per output")
-      ->required();
+  CLI::Option* settings_words =
+      apply->add_option("SETTINGS", words, "DOn=on:ON:OFF or DOn=off:ON:OFF, one word per output");
+  CLI::Option* from =
+      apply
+          ->add_option("--from", options.from_file,
+                       "restore a backup: what read --json printed (- for standard input), each "
+                       "node's outputs as the file holds them")
+          ->type_name("FILE");
+  CLI::Option* plan = apply
+                          ->add_option("--plan", options.plan_file,
+                                       "a site's plan: CSV or JSON rows of gateway, node and "
+                                       "SETTINGS, every gateway at the same time")
+                          ->type_name("FILE");
+  apply->add_flag("--dry-run", options.dry_run,
+                  "read each node and print what would change, output by output; write nothing");
+  int every_ms = 0;
+  int count = 0;
+  CLI::Option* every =
+      AddCount(*read, "--every", every_ms,
+               "read again every MS milliseconds, until --count rounds or Ctrl-C", 1, 86400000)
+          ->type_name("MS");
+  CLI::Option* count_option =
+      AddCount(*read, "--count", count, "with --every: this many rounds", 1, 1000000000);
 
   if (!ParseArguments(app, args, parsed)) {
     // A mistyped command is left over as an argument, and CLI11 only misses the command.
@@ -166,10 +222,37 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     return parsed;
   }
+  if (csv->count() != 0 && options.json) {
+    return UsageError("--csv and --json: one or the other");
+  }
+  if (csv->count() != 0 && !HasCsv(options.command)) {
+    return UsageError("--csv is for identify, read and scan");
+  }
+  if (options.command == Command::kApply &&
+      (settings_words->count() != 0) + (from->count() != 0) + (plan->count() != 0) != 1) {
+    return UsageError("apply takes one of SETTINGS, --from FILE and --plan FILE");
+  }
+  if (count_option->count() != 0 && every->count() == 0) {
+    return UsageError("--count is for --every");
+  }
+  if (every->count() != 0) {
+    options.every = std::chrono::milliseconds(every_ms);
+    if (count_option->count() != 0) {
+      options.count = count;
+    }
+  }
+  if (plan->count() != 0) {
+    if (lan->count() != 0 || usb->count() != 0 || node->count() != 0) {
+      return UsageError("--plan names the gateways and nodes: no --lan, --usb or --node with it");
+    }
+    options.exchange_budget =
+        timeout_ms ? std::chrono::milliseconds(*timeout_ms) : options.exchange_budget;
+    return parsed;
+  }
   if (lan->count() == 0 && usb->count() == 0) {
     return UsageError("a gateway is needed: --lan HOST[:PORT] or --usb DEVICE");
   }
-  if (node->count() == 0) {
+  if (node->count() == 0 && from->count() == 0) {
     return UsageError("--node LIST is needed");
   }
   std::vector<Endpoint> gateways;
@@ -193,21 +276,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     options.gateways.emplace_back(SerialGateway(usb_device));
   }
-  Parsed<std::vector<int>> nodes = ParseNodeList(node_text);
-  if (!nodes.ok()) {
-    return UsageError("--node " + nodes.error);
-  }
-  FirstSeenValues<int> first_seen = FirstSeen(nodes.value, [](int node) { return node; });
-  options.nodes = std::move(first_seen.values);
-  if (!first_seen.repeated.empty()) {
-    std::string note = "tickwell-cli: --node names";
-    for (const int repeated : first_seen.repeated) {
-      note.append(" ").append(std::to_string(repeated));
+  if (node->count() != 0) {
+    Parsed<std::vector<int>> nodes = ParseNodeList(node_text);
+    if (!nodes.ok()) {
+      return UsageError("--node " + nodes.error);
     }
-    note.append(" more than once; each is worked on once, where it first comes");
-    options.notes.push_back(note);
+    FirstSeenValues<int> first_seen = FirstSeen(nodes.value, [](int node) { return node; });
+    options.nodes = std::move(first_seen.values);
+    if (!first_seen.repeated.empty()) {
+      std::string note = "tickwell-cli: --node names";
+      for (const int repeated : first_seen.repeated) {
+        note.append(" ").append(std::to_string(repeated));
+      }
+      note.append(" more than once; each is worked on once, where it first comes");
+      options.notes.push_back(note);
+    }
   }
-  if (options.command == Command::kApply) {
+  if (settings_words->count() != 0) {
     Parsed<SettingsChange> settings = ParseSettingsWords(words);
     if (!settings.ok()) {
       return UsageError("apply: " + settings.error);

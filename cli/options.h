@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,19 @@ struct Options {
   std::vector<int> nodes;
   SettingsChange settings;  // apply only
   bool json = false;
+  bool csv = false;
   bool verbose = false;
-  bool quiet = false;              // standard error free of notes
+  bool quiet = false;              // standard error free of notes and of the progress line
   std::vector<std::string> notes;  // for standard error: what the command line left out
   std::chrono::milliseconds exchange_budget{10000};
+  // apply: the settings from a file instead of SETTINGS ("-" standard input), or a site's plan
+  // instead of the gateways, nodes and SETTINGS; with dry_run nothing is written.
+  std::string from_file;
+  std::string plan_file;
+  bool dry_run = false;
+  // read: a round every this often, count rounds or until stopped.
+  std::optional<std::chrono::milliseconds> every;
+  std::optional<int> count;
 };
 
 using CommandLine = tickwell::CommandLine<Options>;

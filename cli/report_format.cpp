@@ -63,6 +63,27 @@ std::string StepsText(const WriteSteps& steps) {
   return text.empty() ? "; nothing written" : text;
 }
 
+// "would change DO1=on:5:5 -> DO1=on:10:20, DO3=...", or that nothing would.
+std::string ChangesText(const std::vector<OutputChange>& changes) {
+  if (changes.empty()) {
+    return "nothing would change";
+  }
+  std::string text = "would change ";
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const OutputChange& change = changes[i];
+    text += (i == 0 ? "" : ", ") + SettingWord(change.channel, change.from) + " -> " +
+            SettingWord(change.channel, change.to);
+  }
+  return text;
+}
+
+nlohmann::ordered_json OutputJson(int channel, const OutputSetting& output) {
+  return {{"output", "DO" + std::to_string(channel + 1)},
+          {"enabled", output.enabled},
+          {"on_time", output.on_time},
+          {"off_time", output.off_time}};
+}
+
 std::string FactsColumns(const NodeFacts& facts) {
   return Padded(facts.model_name, 8) + RightAligned(std::to_string(facts.model_code), 4) +
          RightAligned(std::to_string(facts.extended_code), 5) +
@@ -95,13 +116,19 @@ std::string PlainLine(Command command, const NodeReport& report, size_t gateway_
     return line + FactsColumns(*report.facts);
   }
   if (ShowsOutputs(command)) {
-    return line + Padded(StateText(report.settings->running), 12) + Words(*report.settings);
+    return line + Padded(StateText(report.settings->running), 12) +
+           (report.changes ? ChangesText(*report.changes) : Words(*report.settings));
   }
   return line + StateText(*report.was_running) + " -> " + StateText(report.settings->running);
 }
 
-std::string JsonLine(Command command, const NodeReport& report) {
+std::string JsonLine(Command command, const NodeReport& report,
+                     const std::optional<RoundStamp>& stamp) {
   nlohmann::ordered_json json;
+  if (stamp) {
+    json["round"] = stamp->round;
+    json["time"] = stamp->time;
+  }
   json["gateway"] = report.gateway;
   json["node"] = report.node;
   json["ok"] = report.fine();
@@ -130,13 +157,17 @@ std::string JsonLine(Command command, const NodeReport& report) {
     json["running"] = report.settings->running;
     nlohmann::ordered_json outputs = nlohmann::ordered_json::array();
     for (size_t k = 0; k < report.settings->outputs.size(); ++k) {
-      const OutputSetting& output = report.settings->outputs[k];
-      outputs.push_back({{"output", "DO" + std::to_string(k + 1)},
-                         {"enabled", output.enabled},
-                         {"on_time", output.on_time},
-                         {"off_time", output.off_time}});
+      outputs.push_back(OutputJson(static_cast<int>(k), report.settings->outputs[k]));
     }
     json["settings"] = outputs;
+  }
+  if (report.changes) {
+    nlohmann::ordered_json changes = nlohmann::ordered_json::array();
+    for (const OutputChange& change : *report.changes) {
+      changes.push_back({{"from", OutputJson(change.channel, change.from)},
+                         {"to", OutputJson(change.channel, change.to)}});
+    }
+    json["changes"] = changes;
   }
   // A gateway name is the user's text, which need not be UTF-8.
   return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

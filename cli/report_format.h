@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cli/node_report.h"
@@ -11,7 +12,8 @@ namespace tickwell::cli {
 std::string PlainHeader(Command command, size_t gateway_width);
 std::string PlainLine(Command command, const NodeReport& report, size_t gateway_width);
 
-// One JSON object, on one line, per node.
-std::string JsonLine(Command command, const NodeReport& report);
+// One JSON object, on one line, per node; a round's stamp comes first, as "round" and "time".
+std::string JsonLine(Command command, const NodeReport& report,
+                     const std::optional<RoundStamp>& stamp = std::nullopt);
 
 }  // namespace tickwell::cli

@@ -21,6 +21,12 @@ void RunStop::Request(StopSignal signal) {
   for (Session* session : sessions_) {
     session->Shutdown();
   }
+  requested_change_.notify_all();
+}
+
+bool RunStop::WaitUntil(std::chrono::steady_clock::time_point time) const {
+  std::unique_lock lock(mutex_);
+  return requested_change_.wait_until(lock, time, [this] { return requested_.has_value(); });
 }
 
 std::optional<StopSignal> RunStop::requested() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -31,9 +33,12 @@ class RunStop {
   // Once, from any thread.
   void Request(StopSignal signal);
   std::optional<StopSignal> requested() const;
+  // Waits until the time or the request, whichever comes first; true when requested.
+  bool WaitUntil(std::chrono::steady_clock::time_point time) const;
 
  private:
   mutable std::mutex mutex_;
+  mutable std::condition_variable requested_change_;
   std::optional<StopSignal> requested_;  // under mutex_, as sessions_ is
   std::vector<Session*> sessions_;
 };

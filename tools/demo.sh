@@ -1,14 +1,18 @@
 #!/bin/sh
 # A short tickwell-cli session against the simulated gateway: nodes of several models, one of
-# them silent. The gateway is stopped at the end, also when a step fails.
+# them silent; a scan with its progress (on a terminal), a backup and its restore, a site's plan
+# tried with --dry-run and then applied. The gateway is stopped at the end, also when a step
+# fails.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 cli="$build/cli/tickwell-cli"
 out=$(mktemp)
+work=$(mktemp -d)
 sim=""
 cleanup() {
   [ -n "$sim" ] && kill "$sim" 2>/dev/null || true
   rm -f "$out"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -43,7 +47,9 @@ step() {
   [ "$status" -eq "$expected" ] || { echo "expected exit status $expected" >&2; exit 1; }
 }
 
-step 0 --lan "$gateway" --node 0:10 scan
+# On a terminal, standard error shows the scan's progress until the final lines replace it.
+step 0 --lan "$gateway" --node 0:20 scan
+step 0 --lan "$gateway" --node 1,2,5 --csv read
 step 1 --lan "$gateway" --node 1,2,5,6,9 --timeout 500 identify
 step 0 --lan "$gateway" --node 1,2,5 read
 step 0 --lan "$gateway" --node 1,2 apply DO1=on:10:20 DO2=on:4:6
@@ -52,4 +58,26 @@ step 0 --lan "$gateway" --node 1 start
 step 0 --lan "$gateway" --node 1 --json stop
 step 1 --lan "$gateway" --node 6,9 --timeout 500 --json read
 step 0 --lan "$gateway" --node 5 --verbose identify
+
+# A backup of node 1, changed, then restored; a node of another model with fewer outputs refuses
+# it before anything is written.
+echo
+echo "\$ tickwell-cli --lan $gateway --node 1 --json read > backup.json"
+"$cli" --lan "$gateway" --node 1 --json read >"$work/backup.json"
+step 0 --lan "$gateway" --node 1 apply DO1=off:1:1 DO5=on:9:9
+step 0 --lan "$gateway" apply --from "$work/backup.json"
+step 1 --lan "$gateway" --node 5 apply --from "$work/backup.json"
+
+# A site's plan: what it would change, then the change.
+cat >"$work/plan.csv" <<EOF
+gateway,node,settings
+$gateway,1,DO2=on:8:8
+$gateway,2,"DO1=off:20:20 DO3=on:1:2"
+$gateway,5,DO2=off:3:3
+EOF
+echo
+echo "\$ cat plan.csv"
+cat "$work/plan.csv"
+step 0 apply --plan "$work/plan.csv" --dry-run
+step 0 apply --plan "$work/plan.csv"
 step 2 --lan "$gateway" --node 1 apply DO1=on:0:5

@@ -6,8 +6,10 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <sstream>
 
 extern char** environ;
@@ -31,6 +33,21 @@ bool ReadSome(int fd, std::string& into) {
   return true;
 }
 
+// A pty's two ends, the terminal end in raw mode so that what the program writes comes as it is.
+bool OpenRawPty(UniqueFd& controller, UniqueFd& terminal) {
+  controller = UniqueFd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!controller || ::grantpt(controller.get()) != 0 || ::unlockpt(controller.get()) != 0) {
+    return false;
+  }
+  terminal = UniqueFd(::open(::ptsname(controller.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  termios mode{};
+  if (!terminal || ::tcgetattr(terminal.get(), &mode) != 0) {
+    return false;
+  }
+  ::cfmakeraw(&mode);
+  return ::tcsetattr(terminal.get(), TCSANOW, &mode) == 0;
+}
+
 }  // namespace
 
 std::vector<std::string> CliRun::OutLines() const {
@@ -42,8 +59,7 @@ std::vector<std::string> CliRun::OutLines() const {
   return lines;
 }
 
-CliProcess::CliProcess(const std::vector<std::string>& args, CliOutput output,
-                       bool without_stderr) {
+CliProcess::CliProcess(const std::vector<std::string>& args, CliOutput output, CliError error) {
   int out_ends[2];
   int err_ends[2];
   if (::pipe2(out_ends, O_CLOEXEC) != 0 || ::pipe2(err_ends, O_CLOEXEC) != 0) {
@@ -53,6 +69,9 @@ CliProcess::CliProcess(const std::vector<std::string>& args, CliOutput output,
   UniqueFd err_write(err_ends[1]);
   out_ = UniqueFd(out_ends[0]);
   err_ = UniqueFd(err_ends[0]);
+  if (error == CliError::kTerminal && !OpenRawPty(err_, err_write)) {
+    return;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   switch (output) {
@@ -68,8 +87,11 @@ CliProcess::CliProcess(const std::vector<std::string>& args, CliOutput output,
     case CliOutput::kClosed:
       posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
       break;
+    case CliOutput::kWithError:
+      posix_spawn_file_actions_adddup2(&actions, err_write.get(), STDOUT_FILENO);
+      break;
   }
-  if (without_stderr) {
+  if (error == CliError::kClosed) {
     posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
   } else {
     posix_spawn_file_actions_adddup2(&actions, err_write.get(), STDERR_FILENO);

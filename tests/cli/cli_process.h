@@ -25,13 +25,21 @@ enum class CliOutput {
   kSmallPipe,  // to the test, through a pipe that holds a page
   kDevFull,    // /dev/full, where every write fails
   kClosed,     // nowhere: started without it
+  kWithError,  // where standard error goes, as on a terminal that shows both
+};
+
+// Where the program's standard error goes.
+enum class CliError {
+  kPipe,      // to the test
+  kClosed,    // nowhere: started without it
+  kTerminal,  // to the test, through a pty in raw mode
 };
 
 // tickwell-cli running as a child process.
 class CliProcess {
  public:
   explicit CliProcess(const std::vector<std::string>& args, CliOutput output = CliOutput::kPipe,
-                      bool without_stderr = false);
+                      CliError error = CliError::kPipe);
   ~CliProcess();
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;

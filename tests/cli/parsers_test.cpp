@@ -268,7 +268,8 @@ TEST(CommandLine, HelpDocumentsEveryCommandAndTheExitStatus) {
        {"identify",   "read",         "apply",    "start",     "stop",      "scan",
         "ports",      "-l,--lan",     "-u,--usb", "-n,--node", "-j,--json", "-v,--verbose",
         "-q,--quiet", "-t,--timeout", "LIST",     "10-20",     "SETTINGS",  "any",
-        "IPv6",       "Exit status",  "10003"}) {
+        "IPv6",       "Exit status",  "10003",    "--csv",     "--every",   "--from",
+        "--plan",     "--dry-run"}) {
     EXPECT_NE(help.text.find(word), std::string::npos) << word;
   }
   const CommandLine version = ParseCommandLine({"--version"});

@@ -723,7 +723,7 @@ TEST(CliProgram, AFailedStandardOutputStopsTheRunBeforeTheNextNode) {
 TEST(CliProgram, WithoutStandardErrorTheTraceReachesNoLink) {
   Gateway gateway;
   const CliRun run = CliProcess({"--lan", gateway.lan(), "--node", "2", "--verbose", "identify"},
-                                CliOutput::kPipe, true)
+                                CliOutput::kPipe, CliError::kClosed)
                          .Wait();
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(gateway.sim().Received(), std::vector<std::string>{"02MD"});

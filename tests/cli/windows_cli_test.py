@@ -3,7 +3,9 @@ TCP: the frames of a read in the dialog's order, a silent node among answering o
 back, usage errors that send nothing, the system's words for a port and a host that are not
 there, and the exit statuses; a scan that counts only answers,
 a standard output that fails, Ctrl-C (which Wine delivers for SIGINT) in the middle of a list,
-and a gateway that hangs up, whose link is opened again.
+and a gateway that hangs up, whose link is opened again; where Windows has its own ways, no
+progress drawn on a standard error that is not a console, and a backup restored from standard
+input, which Windows reads as text.
 
 Usage: windows_cli_test.py SIM EMULATOR... PROGRAM
 """
@@ -102,6 +104,22 @@ def check_ctrl_c(cli, address, sim):
         fail(f"Ctrl-C: sent {sim.received()[before:]!r}")
 
 
+def check_progress_and_restore(cli, address):
+    status, out, err = run(cli, "--lan", address, "--node", "0:3", "scan")
+    if status != 0 or err or out[-1] != "2 of 4 addresses answered":
+        fail(f"scan into a pipe: status {status}, {out!r}, {err!r}")
+    status, backup, err = run(cli, "--lan", address, "--node", "2", "--json", "read")
+    if status != 0:
+        fail(f"backup: status {status}, {err!r}")
+    done = subprocess.run(cli + ["--lan", address, "--node", "1", "apply", "--from", "-"],
+                          input="\r\n".join(backup).encode(), capture_output=True, timeout=120)
+    out = done.stdout.decode("utf-8", "replace")
+    restored = run(cli, "--lan", address, "--node", "1", "--json", "read")[1]
+    first = json.loads(restored[0])["settings"][:2]
+    if done.returncode != 0 or first != json.loads(backup[0])["settings"]:
+        fail(f"restore from standard input: status {done.returncode}, {out!r}, {first!r}")
+
+
 def check_hang_up(cli):
     # Node 1's "MD" and "OJ" are answered, then the gateway closes the connection.
     sim = Gateway("--node", "1,model=8", "--node", "2,model=8", "--node", "3,model=8",
@@ -179,6 +197,7 @@ def main():
         if status != 0 or any("device" not in json.loads(line) for line in out):
             fail(f"ports: status {status}, {out!r}")
 
+        check_progress_and_restore(cli, address)
         check_scan_counts_only_answers(cli, address)
         check_failed_output(cli, address, sim)
         check_ctrl_c(cli, address, sim)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/node_report.h"
+#include "cli/options.h"
+
+namespace tickwell::cli {
+
+// The CSV of identify, scan and read: a header, then one line per node, the same columns on
+// every line (an output the node lacks, or a fact of a node that failed, left empty). With
+// timed, the round and its time stamp come first.
+std::string CsvHeader(Command command, bool timed);
+std::string CsvLine(Command command, const NodeReport& report,
+                    const std::optional<RoundStamp>& stamp = std::nullopt);
+
+// Whether the command has a CSV form.
+bool HasCsv(Command command);
+
+}  // namespace tickwell::cli

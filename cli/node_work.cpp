@@ -1,0 +1,62 @@
+#include "cli/node_work.h"
+
+#include "cli/data_file.h"
+#include "cli/plan.h"
+#include "cli/settings_file.h"
+
+namespace tickwell::cli {
+
+size_t RunWork::node_count() const {
+  size_t count = 0;
+  for (const GatewayWork& gateway : gateways) {
+    count += gateway.nodes.size();
+  }
+  return count;
+}
+
+Parsed<RunWork> WorkOf(const Options& options) {
+  RunWork work;
+  if (!options.plan_file.empty()) {
+    const Parsed<std::string> text = ReadDataFile(options.plan_file);
+    if (!text.ok()) {
+      return Parsed<RunWork>::Failure(text.error);
+    }
+    Parsed<std::vector<GatewayWork>> plan = ParsePlan(text.value, options.plan_file);
+    if (!plan.ok()) {
+      return Parsed<RunWork>::Failure(plan.error);
+    }
+    work.gateways = std::move(plan.value);
+    return {work, {}};
+  }
+  std::vector<NodeWork> nodes;
+  if (!options.from_file.empty()) {
+    const Parsed<std::string> text = ReadDataFile(options.from_file);
+    if (!text.ok()) {
+      return Parsed<RunWork>::Failure(text.error);
+    }
+    Parsed<Backup> backup = ParseBackup(text.value, options.from_file);
+    if (!backup.ok()) {
+      return Parsed<RunWork>::Failure(backup.error);
+    }
+    nodes = std::move(backup.value.nodes);
+    work.notes = std::move(backup.value.notes);
+    if (!options.nodes.empty()) {
+      if (options.nodes.size() != 1 || nodes.size() != 1) {
+        return Parsed<RunWork>::Failure(
+            "--node with --from takes one node, for a file of one node; " +
+            DataFileName(options.from_file) + " holds " + std::to_string(nodes.size()));
+      }
+      nodes.front().node = options.nodes.front();
+    }
+  } else {
+    for (const int node : options.nodes) {
+      nodes.push_back({node, options.settings, {}});
+    }
+  }
+  for (const Endpoint& gateway : options.gateways) {
+    work.gateways.push_back({gateway, nodes});
+  }
+  return {work, {}};
+}
+
+}  // namespace tickwell::cli

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/node_work.h"
+#include "cli/parsed.h"
+
+namespace tickwell::cli {
+
+// A site's plan: rows of (gateway, node, settings), gateway a LAN gateway HOST[:PORT] and
+// settings the SETTINGS words. As CSV, the header "gateway,node,settings" and a row a line
+// (blank lines and lines starting with # passed over); as JSON, a list of objects
+// {"gateway": ..., "node": ..., "settings": "DO1=on:10:20 ..."}. The gateways in the order
+// they first come, each with its nodes in the order of the rows. file names the file in the
+// messages, with the line (CSV) or entry (JSON) and what is wrong.
+Parsed<std::vector<GatewayWork>> ParsePlan(std::string_view text, const std::string& file);
+
+}  // namespace tickwell::cli

@@ -1,0 +1,59 @@
+#include "cli/repeat.h"
+
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+
+#include "cli/gateway_runs.h"
+
+namespace tickwell::cli {
+namespace {
+
+// "2026-01-02T03:04:05.678Z"; only the main thread asks, so gmtime's buffer is its own.
+std::string UtcStamp(std::chrono::system_clock::time_point time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count() % 1000;
+  std::ostringstream text;
+  text << std::put_time(std::gmtime(&seconds), "%Y-%m-%dT%H:%M:%S") << "." << std::setw(3)
+       << std::setfill('0') << millis << "Z";
+  return text.str();
+}
+
+}  // namespace
+
+int RepeatRounds(const Options& options, const RunWork& work, const RunOutput& output,
+                 Console& console, RunStop& stop) {
+  GatewayRuns runs(options, work, console, stop);
+  output.Header(true);
+  int status = kExitFine;
+  size_t failed = 0;
+  int rounds = 0;
+  auto next = std::chrono::steady_clock::now();
+  while (!stop.requested() && (!options.count || rounds < *options.count)) {
+    if (rounds != 0 && stop.WaitUntil(next)) {
+      break;
+    }
+    const RoundStamp stamp{++rounds, UtcStamp(std::chrono::system_clock::now())};
+    if (!options.json && !options.csv) {
+      console.Out("round " + std::to_string(stamp.round) + " at " + stamp.time);
+    }
+    const RoundEnd end = output.Round(runs, stamp);
+    failed += end.failed;
+    status = end.status != kExitFine ? end.status : status;
+    if (console.out_error() != 0) {
+      break;
+    }
+    // A round that took longer than the period is followed at once, not made up for.
+    next = std::max(next + *options.every, std::chrono::steady_clock::now());
+  }
+  if (!options.quiet) {
+    std::ostringstream summary;
+    summary << "tickwell-cli: " << rounds << (rounds == 1 ? " round, " : " rounds, ") << failed
+            << " failed " << (failed == 1 ? "read" : "reads");
+    console.Err(summary.str());
+  }
+  return status;
+}
+
+}  // namespace tickwell::cli
