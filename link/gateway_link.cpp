@@ -77,7 +77,13 @@ int GatewayLink::OpenLink(const std::function<bool()>& cancelled) {
   // The receive thread reports Running once the line has fallen quiet; a line that never does
   // must not hold the caller forever.
   const auto deadline = std::chrono::steady_clock::now() + timing_.open_limit;
-  while (state_.load() != LinkState::kRunning) {
+  for (;;) {
+    // Read before the check, so that the receive thread's Running, raised after it, ends the
+    // wait at once.
+    const uint64_t seen = wakeups_.count();
+    if (state_.load() == LinkState::kRunning) {
+      return 0;
+    }
     const bool timed_out = std::chrono::steady_clock::now() >= deadline;
     if (timed_out || cancel_asked()) {
       StopReceiver();
@@ -86,9 +92,8 @@ int GatewayLink::OpenLink(const std::function<bool()>& cancelled) {
       error_.store(cause);
       return cause;
     }
-    std::this_thread::sleep_for(timing_.state_poll);
+    wakeups_.WaitUntil(seen, std::chrono::steady_clock::now() + timing_.state_poll);
   }
-  return 0;
 }
 
 ConnectAttempt GatewayLink::last_connect_attempt() const {
@@ -215,7 +220,9 @@ void GatewayLink::Receive() {
       // The line has fallen quiet. What arrives during this pause is kept for the open link.
       transport_->Pause(timing_.idle_poll);
       LinkState starting = LinkState::kStarting;
-      state_.compare_exchange_strong(starting, LinkState::kRunning);
+      if (state_.compare_exchange_strong(starting, LinkState::kRunning)) {
+        wakeups_.Raise();
+      }
     } else {
       // The error field holds "no data" already and nothing reads it between waits: the wait
       // ends only for bytes, a hang-up or the close.

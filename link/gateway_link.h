@@ -83,8 +83,8 @@ class GatewayLink {
   // How often the open link's receive thread has come back from waiting for bytes: once for each
   // batch of bytes, and never for a clock.
   uint64_t receive_waits() const { return receive_waits_.load(); }
-  // Raised when an awaited reply has lowered the counter and when the turn is given back; a
-  // waiter may raise it too.
+  // Raised when an awaited reply has lowered the counter, when the turn is given back and when
+  // the link has become Running; a waiter may raise it too.
   EventCount& wakeups() { return wakeups_; }
   const Timing& timing() const { return timing_; }
 

@@ -10,7 +10,7 @@ using std::chrono::milliseconds;
 // tests shrink them.
 struct Timing {
   milliseconds idle_poll{100};             // the receive thread's wait for bytes on an idle line
-  milliseconds state_poll{10};             // OpenLink waiting for the receive thread
+  milliseconds state_poll{10};             // a waiting OpenLink's look at its limit and cancel
   milliseconds open_limit{5000};           // longest OpenLink waits for a quiet line
   milliseconds connect_wait{3000};         // TCP connect
   milliseconds cancel_check{20};           // how often a waiting open asks whether it is cancelled
