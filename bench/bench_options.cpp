@@ -3,12 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <climits>
 
+#include "cli/gateway_address.h"
+
 namespace tickwell {
 namespace {
 
 constexpr char kDescription[] =
-    "Measures exchanges and connect sequences against the simulated gateway over loopback (and "
-    "over a serial port with --serial), a flood through the receive path, what an open idle "
+    "Measures exchanges and connect sequences against the simulated gateway over loopback (or "
+    "the gateway of --lan, and over a serial port with --serial), a flood through the receive path, what an open idle "
     "link costs, how long its close takes, and a fleet of nodes.";
 
 constexpr char kFooter[] =
@@ -34,7 +36,21 @@ CommandLine<BenchOptions> ParseBenchCommandLine(const std::vector<std::string>& 
                  "also measure exchanges and connect sequences over this serial port, which a "
                  "simulator outside serves (COM9 on Windows, a tty on Linux)")
       ->type_name("DEVICE");
-  ParseArguments(app, args, parsed);
+  std::string lan;
+  app.add_option("--lan", lan,
+                 "measure exchanges, connect sequences, the idle link and its closes over TCP "
+                 "against the gateway there, HOST or HOST:PORT (port 10003 when left out), "
+                 "instead of the simulator in this process")
+      ->type_name("HOST[:PORT]");
+  if (!ParseArguments(app, args, parsed) || lan.empty()) {
+    return parsed;
+  }
+  cli::Parsed<LanEndpoint> gateway = cli::ParseGatewayAddress(lan);
+  if (!gateway.ok()) {
+    RefuseUsage(parsed, "--lan: " + gateway.error);
+    return parsed;
+  }
+  options.lan = std::move(gateway.value);
   return parsed;
 }
 

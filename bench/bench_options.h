@@ -1,10 +1,12 @@
 // The command line of tickwell-bench.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command_line/command_line.h"
+#include "protocol/session.h"
 
 namespace tickwell {
 
@@ -17,6 +19,9 @@ struct BenchOptions {
   // A serial port that a simulator outside serves (COM9 on Windows, a tty or pty on Linux);
   // empty: the serial link is not measured.
   std::string serial_device;
+  // A gateway outside this process for the TCP figures (a simulator outside the Windows layer
+  // that runs the bench, or hardware); none: the simulator in this process.
+  std::optional<LanEndpoint> lan;
 };
 
 // args are the arguments after the program name.

@@ -1,5 +1,5 @@
-// Measures exchanges against the simulated gateway over loopback, and over a serial port when
-// one is given, beside the least that a wait checking for its reply every 100 ms would take; a
+// Measures exchanges against the simulated gateway over loopback (or a gateway outside), and
+// over a serial port when one is given, beside the least that a wait checking for its reply every 100 ms would take; a
 // flood through the receive path; what an open, idle link costs and how long its close takes.
 #include <algorithm>
 #include <atomic>
@@ -108,12 +108,12 @@ bool TimeSerial(Bench& bench, const std::string& device, int exchanges, int sequ
 }
 
 // CloseLink on an open, idle link, whose receive thread waits for bytes or the close alone.
-bool TimeCloses(Bench& bench, int closes) {
+bool TimeCloses(Bench& bench, const LanEndpoint& lan, int closes) {
   // Longer than the open's last step, so that the receive thread is in its wait.
   constexpr auto kSettle = std::chrono::milliseconds(50);
   std::vector<double> close_ms;
   for (int i = 0; i < closes; ++i) {
-    if (!bench.Open(bench.Loopback())) {
+    if (!bench.Open(lan)) {
       std::fprintf(stderr, "cannot open the link to close it\n");
       return false;
     }
@@ -174,29 +174,37 @@ int Run(const BenchOptions& options) {
   sim::SimulatorOptions sim_options;
   sim_options.listen_port = 0;
   Bench bench(sim_options);
-  if (bench.sim.Start() != 0 || !bench.Open(bench.Loopback())) {
-    std::fprintf(stderr, "cannot reach the simulated gateway\n");
+  // A gateway outside is measured alone: the simulator in this process does not start.
+  if (!options.lan && bench.sim.Start() != 0) {
+    std::fprintf(stderr, "cannot start the simulated gateway\n");
     return 1;
   }
+  const LanEndpoint lan = options.lan.value_or(bench.Loopback());
+  if (!bench.Open(lan)) {
+    std::fprintf(stderr, "cannot reach the gateway at %s:%s\n", lan.host.c_str(), lan.port.c_str());
+    return 1;
+  }
+  std::printf("%-28s %s\n", "TCP gateway",
+              options.lan ? (lan.host + ":" + lan.port).c_str() : "the simulator in this process");
   if (!TimeExchanges(bench.session, options.exchanges, "exchange (OJ)")) {
     return 1;
   }
 
-  // The idle link: only its receive thread waits; the simulator sleeps in its poll.
+  // The idle link: only its receive thread waits; a simulator here sleeps in its poll.
   const double idle_seconds = options.idle_seconds;
   const double cpu_before = ProcessCpuSeconds();
   std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
   const double idle_cpu = ProcessCpuSeconds() - cpu_before;
   bench.session.Close();
 
-  if (!TimeSequences(bench, bench.Loopback(), options.sequences, "connect-identify-read (5)") ||
+  if (!TimeSequences(bench, lan, options.sequences, "connect-identify-read (5)") ||
       (!options.serial_device.empty() &&
        !TimeSerial(bench, options.serial_device, options.exchanges, options.sequences))) {
     return 1;
   }
   std::printf("%-28s %.3f ms CPU per second = %.4f %% of a core\n", "idle open link",
               idle_cpu / idle_seconds * 1000.0, idle_cpu / idle_seconds * 100.0);
-  const bool fine = TimeCloses(bench, options.sequences) &&
+  const bool fine = TimeCloses(bench, lan, options.sequences) &&
                     Flood(static_cast<size_t>(options.flood_megabytes)) &&
                     bench::RunFleet(options.fleet_nodes);
   return fine ? 0 : 1;

@@ -25,9 +25,8 @@ class ConnectingSocket {
  public:
   virtual ~ConnectingSocket() = default;
 
-  // The connection's send and receive time-outs.
-  virtual void SetTimeouts(milliseconds timeout) = 0;
-  virtual int SetBlocking(bool blocking) = 0;
+  // For the connect and its wait.
+  virtual int SetNonBlocking() = 0;
   // Begins connecting to address; WaitWritable tells how that goes.
   virtual void StartConnect(const addrinfo& address) = 0;
   // Returns once the socket is writable or, where the system tells it, the attempt has failed;
@@ -35,8 +34,9 @@ class ConnectingSocket {
   virtual Result<ConnectProgress> WaitWritable(milliseconds limit) = 0;
   // After kFailed: the system's cause of the failure, 0 where it does not tell.
   virtual int FailedAttemptCause() const { return 0; }
-  // The open connection, which takes the socket and adds its own wake-up.
-  virtual Result<std::unique_ptr<Transport>> MakeTransport() && = 0;
+  // The open connection, which takes the socket, sets it up for its own waits with timeout as
+  // their send and receive limits, and adds its own wake-up.
+  virtual Result<std::unique_ptr<Transport>> MakeTransport(milliseconds timeout) && = 0;
 };
 
 Result<std::unique_ptr<ConnectingSocket>> OpenConnectingSocket();

@@ -1,42 +1,33 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 
 namespace tickwell {
 
 // Counts events so that a waiter never misses one: it reads count() before it checks its
-// condition, and waits only while no event has come since.
+// condition, and waits only while no event has come since. Each system keeps the count under
+// its own lock and condition (on Windows the system's, which wake a waiter without a trip
+// through Wine's server).
 class EventCount {
  public:
   using Clock = std::chrono::steady_clock;
 
-  uint64_t count() const {
-    std::lock_guard lock(mutex_);
-    return count_;
-  }
+  EventCount();
+  ~EventCount();
+  EventCount(const EventCount&) = delete;
+  EventCount& operator=(const EventCount&) = delete;
 
+  uint64_t count() const;
   // Any thread.
-  void Raise() {
-    {
-      std::lock_guard lock(mutex_);
-      ++count_;
-    }
-    changed_.notify_all();
-  }
-
+  void Raise();
   // Returns once an event has come since seen was read, or at the deadline.
-  void WaitUntil(uint64_t seen, Clock::time_point deadline) const {
-    std::unique_lock lock(mutex_);
-    changed_.wait_until(lock, deadline, [&] { return count_ != seen; });
-  }
+  void WaitUntil(uint64_t seen, Clock::time_point deadline) const;
 
  private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  uint64_t count_ = 0;
+  struct Counted;
+  const std::unique_ptr<Counted> counted_;
 };
 
 }  // namespace tickwell

@@ -63,12 +63,11 @@ Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
     return Opened::Failure(opened.cause);
   }
   ConnectingSocket& socket = *opened.value;
-  socket.SetTimeouts(timing.transport_timeout);
   const Result<ResolvedAddress> address = ResolveIpv4(host, port);
   if (!address.ok()) {
     return Opened::Failure(address.cause);
   }
-  if (const int cause = socket.SetBlocking(false); cause != 0) {
+  if (const int cause = socket.SetNonBlocking(); cause != 0) {
     return Opened::Failure(cause);
   }
   // Only the first address is tried; the wait tells how the attempt went.
@@ -77,12 +76,7 @@ Result<std::unique_ptr<Transport>> OpenTcpTransport(const std::string& host,
   if (const int cause = WaitForConnection(socket, timing, cancelled, attempt); cause != 0) {
     return Opened::Failure(cause);
   }
-  // Blocking again: a send waits for room, within the send time-out (a transport whose waits
-  // make the socket non-blocking keeps that limit itself).
-  if (const int cause = socket.SetBlocking(true); cause != 0) {
-    return Opened::Failure(cause);
-  }
-  return std::move(socket).MakeTransport();
+  return std::move(socket).MakeTransport(timing.transport_timeout);
 }
 
 }  // namespace tickwell

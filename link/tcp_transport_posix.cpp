@@ -43,21 +43,7 @@ class PosixConnectingSocket final : public ConnectingSocket {
  public:
   explicit PosixConnectingSocket(UniqueFd socket) : socket_(std::move(socket)) {}
 
-  void SetTimeouts(milliseconds timeout) override {
-    const timeval wait{.tv_sec = static_cast<time_t>(timeout.count() / 1000),
-                       .tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
-    ::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    ::setsockopt(socket_.get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-  }
-
-  int SetBlocking(bool blocking) override {
-    const int flags = ::fcntl(socket_.get(), F_GETFL);
-    if (flags < 0) {
-      return errno;
-    }
-    const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
-    return ::fcntl(socket_.get(), F_SETFL, wanted) < 0 ? errno : 0;
-  }
+  int SetNonBlocking() override { return SetBlocking(false); }
 
   void StartConnect(const addrinfo& address) override {
     (void)::connect(socket_.get(), address.ai_addr, address.ai_addrlen);
@@ -90,11 +76,29 @@ class PosixConnectingSocket final : public ConnectingSocket {
 
   int FailedAttemptCause() const override { return failed_cause_; }
 
-  Result<std::unique_ptr<Transport>> MakeTransport() && override {
+  // Blocking again: a send waits for room within the send time-out, and the waits for bytes
+  // are polls.
+  Result<std::unique_ptr<Transport>> MakeTransport(milliseconds timeout) && override {
+    const timeval wait{.tv_sec = static_cast<time_t>(timeout.count() / 1000),
+                       .tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
+    ::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(socket_.get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    if (const int cause = SetBlocking(true); cause != 0) {
+      return Result<std::unique_ptr<Transport>>::Failure(cause);
+    }
     return NewTransport<TcpTransport>(std::move(socket_), OpenWakeup());
   }
 
  private:
+  int SetBlocking(bool blocking) {
+    const int flags = ::fcntl(socket_.get(), F_GETFL);
+    if (flags < 0) {
+      return errno;
+    }
+    const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
+    return ::fcntl(socket_.get(), F_SETFL, wanted) < 0 ? errno : 0;
+  }
+
   UniqueFd socket_;
   int failed_cause_ = 0;  // SO_ERROR of the failed attempt
 };

@@ -27,14 +27,21 @@ class TcpTransport final : public InterruptibleTransport {
         sent_(std::move(sent)),
         send_limit_(send_limit) {}
 
+  // Only this thread reads, so bytes seen waiting stay there until it reads them: a count
+  // already known is not asked for again.
   int BytesWaiting() override {
-    u_long waiting = 0;
-    return ::ioctlsocket(socket_.get(), FIONREAD, &waiting) == 0 ? static_cast<int>(waiting) : 0;
+    if (known_waiting_ == 0) {
+      u_long waiting = 0;
+      known_waiting_ =
+          ::ioctlsocket(socket_.get(), FIONREAD, &waiting) == 0 ? static_cast<int>(waiting) : 0;
+    }
+    return known_waiting_;
   }
 
   Result<size_t> Read(std::span<uint8_t> into) override {
     const int got = ::recv(socket_.get(), reinterpret_cast<char*>(into.data()),
                            static_cast<int>(into.size()), 0);
+    known_waiting_ = got > 0 && got < known_waiting_ ? known_waiting_ - got : 0;
     if (got == SOCKET_ERROR) {
       const int cause = LastSocketError();
       NotePeerGone();
@@ -57,13 +64,29 @@ class TcpTransport final : public InterruptibleTransport {
   }
 
  protected:
-  HANDLE WatchLine() override { return events_.get(); }
+  // The events of a wake that found bytes are read here, once those bytes have been read and
+  // their reply passed on, not on the reply's way. A read event among them may be for bytes that
+  // came after the receiver last looked: the event is set again, so that the wait sees them.
+  HANDLE WatchLine() override {
+    if (events_unread_) {
+      events_unread_ = false;
+      const long seen = ReadEvents();
+      if ((seen & FD_CLOSE) != 0) {
+        return nullptr;
+      }
+      if ((seen & FD_READ) != 0) {
+        ::SetEvent(events_.get());
+      }
+    }
+    return events_.get();
+  }
 
-  // Reading the events also resets the event object.
   bool LineEnded() override {
-    WSANETWORKEVENTS seen{};
-    return ::WSAEnumNetworkEvents(socket_.get(), events_.get(), &seen) != 0 ||
-           (seen.lNetworkEvents & FD_CLOSE) != 0;
+    if (BytesWaiting() > 0) {
+      events_unread_ = true;
+      return false;
+    }
+    return (ReadEvents() & FD_CLOSE) != 0;
   }
 
  private:
@@ -73,7 +96,6 @@ class TcpTransport final : public InterruptibleTransport {
     WSABUF buffer{.len = static_cast<ULONG>(bytes.size()), .buf = const_cast<char*>(bytes.data())};
     OVERLAPPED sending{};
     sending.hEvent = sent_.get();
-    ::ResetEvent(sending.hEvent);  // a send that ended at once leaves it set
     DWORD put = 0;
     if (::WSASend(socket_.get(), &buffer, 1, &put, 0, &sending, nullptr) == SOCKET_ERROR) {
       if (const int cause = LastSocketError(); cause != WSA_IO_PENDING) {
@@ -84,19 +106,29 @@ class TcpTransport final : public InterruptibleTransport {
       }
     }
     DWORD flags = 0;
-    if (::WSAGetOverlappedResult(socket_.get(), &sending, &put, TRUE, &flags)) {
-      return 0;
-    }
-    const int cause = LastSocketError();
+    const bool sent = ::WSAGetOverlappedResult(socket_.get(), &sending, &put, TRUE, &flags);
+    const int cause = sent ? 0 : LastSocketError();
+    // Unset again for the next send: here, after the frame has gone, not before it.
+    ::ResetEvent(sending.hEvent);
     if (cause != WSA_OPERATION_ABORTED) {
       return cause;
     }
     return Interrupted() ? WSAEINTR : WSAETIMEDOUT;
   }
 
+  // Reading them also resets the event object. Any failure counts as the close.
+  long ReadEvents() {
+    WSANETWORKEVENTS seen{};
+    return ::WSAEnumNetworkEvents(socket_.get(), events_.get(), &seen) != 0 ? FD_CLOSE
+                                                                              : seen.lNetworkEvents;
+  }
+
   UniqueSocket socket_;
   UniqueHandle events_;  // FD_READ and FD_CLOSE; manual reset
-  UniqueHandle sent_;    // the overlapped send's
+  UniqueHandle sent_;    // the overlapped send's; unset between sends
+  // On the receive thread alone.
+  int known_waiting_ = 0;
+  bool events_unread_ = false;
   milliseconds send_limit_;
 };
 
@@ -104,18 +136,8 @@ class WinsockConnectingSocket final : public ConnectingSocket {
  public:
   explicit WinsockConnectingSocket(UniqueSocket socket) : socket_(std::move(socket)) {}
 
-  // Winsock takes these time-outs in milliseconds. The open connection keeps the send limit
-  // itself, as its socket is non-blocking.
-  void SetTimeouts(milliseconds timeout) override {
-    send_limit_ = timeout;
-    const DWORD wait = static_cast<DWORD>(timeout.count());
-    const char* const value = reinterpret_cast<const char*>(&wait);
-    ::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, value, sizeof wait);
-    ::setsockopt(socket_.get(), SOL_SOCKET, SO_SNDTIMEO, value, sizeof wait);
-  }
-
-  int SetBlocking(bool blocking) override {
-    u_long non_blocking = blocking ? 0 : 1;
+  int SetNonBlocking() override {
+    u_long non_blocking = 1;
     return ::ioctlsocket(socket_.get(), FIONBIO, &non_blocking) != 0 ? LastSocketError() : 0;
   }
 
@@ -143,7 +165,9 @@ class WinsockConnectingSocket final : public ConnectingSocket {
                                                             : ConnectProgress::kLost);
   }
 
-  Result<std::unique_ptr<Transport>> MakeTransport() && override {
+  // The socket stays non-blocking, as WSAEventSelect wants it: the transport keeps the send
+  // limit itself, and reads only what is waiting.
+  Result<std::unique_ptr<Transport>> MakeTransport(milliseconds timeout) && override {
     using Made = Result<std::unique_ptr<Transport>>;
     Result<UniqueHandle> events = OpenManualEvent();
     Result<UniqueHandle> sent = OpenManualEvent();
@@ -154,12 +178,11 @@ class WinsockConnectingSocket final : public ConnectingSocket {
       return Made::Failure(LastSocketError());
     }
     return NewTransport<TcpTransport>(std::move(socket_), OpenManualEvent(),
-                                      std::move(events.value), std::move(sent.value), send_limit_);
+                                      std::move(events.value), std::move(sent.value), timeout);
   }
 
  private:
   UniqueSocket socket_;
-  milliseconds send_limit_{0};
 };
 
 }  // namespace
