@@ -51,11 +51,22 @@ int GatewayLink::OpenLink(const std::function<bool()>& cancelled) {
     return kLinkAlreadyOpen;
   }
   connect_attempt_ = {};
+  // The receive thread starts first, and waits for the transport: a thread takes a while to
+  // start on some systems (a millisecond under Wine), which the connect then hides.
+  open_settled_.store(false);
+  try {
+    receiver_ = std::thread(&GatewayLink::Receive, this);
+  } catch (const std::system_error& failure) {
+    error_.store(failure.code().value());
+    return failure.code().value();
+  }
   Result<std::unique_ptr<Transport>> opened =
       mode_ == LinkMode::kSerial
           ? OpenSerialTransport(serial_device_, timing_)
           : OpenTcpTransport(host_, port_, timing_, cancel_asked, connect_attempt_);
   if (!opened.ok()) {
+    SettleOpen();
+    receiver_.join();
     error_.store(opened.cause);
     return opened.cause;
   }
@@ -66,14 +77,7 @@ int GatewayLink::OpenLink(const std::function<bool()>& cancelled) {
   state_.store(LinkState::kStarting);
   pending_.store(0);
   receive_path_.Reset();
-  try {
-    receiver_ = std::thread(&GatewayLink::Receive, this);
-  } catch (const std::system_error& failure) {
-    state_.store(LinkState::kClosed);
-    DropTransport();
-    error_.store(failure.code().value());
-    return failure.code().value();
-  }
+  SettleOpen();
   // The receive thread reports Running once the line has fallen quiet; a line that never does
   // must not hold the caller forever.
   const auto deadline = std::chrono::steady_clock::now() + timing_.open_limit;
@@ -204,8 +208,25 @@ int GatewayLink::SendFrame(std::string_view command_text, std::optional<AwaitedR
   return cause;
 }
 
+void GatewayLink::SettleOpen() {
+  open_settled_.store(true);
+  wakeups_.Raise();
+}
+
+void GatewayLink::AwaitSettledOpen() {
+  for (;;) {
+    // Read before the check, so that the open settling after it ends the wait.
+    const uint64_t seen = wakeups_.count();
+    if (open_settled_.load()) {
+      return;
+    }
+    wakeups_.WaitUntil(seen, EventCount::Clock::time_point::max());
+  }
+}
+
 void GatewayLink::Receive() {
   SetCurrentThreadPriority(ThreadPriority::kAboveNormal);
+  AwaitSettledOpen();
   for (;;) {
     const LinkState state = state_.load();
     if (state != LinkState::kStarting && state != LinkState::kRunning) {

@@ -89,6 +89,10 @@ class GatewayLink {
   const Timing& timing() const { return timing_; }
 
  private:
+  // Lets the receive thread, which starts before the transport opens, go on: to a Starting link
+  // with its transport, or to a Closed one after a failed open.
+  void SettleOpen();
+  void AwaitSettledOpen();
   void Receive();
   void ReadWaiting(int waiting);
   void StopReceiver();
@@ -110,6 +114,7 @@ class GatewayLink {
   std::atomic<int> node_{0};
   std::atomic<int> pending_{0};
   std::atomic<LinkState> state_{LinkState::kClosed};
+  std::atomic<bool> open_settled_{false};
   std::atomic<uint64_t> receive_waits_{0};
   std::mutex turn_mutex_;
   uint64_t next_turn_ = 0;       // under turn_mutex_
