@@ -456,30 +456,89 @@ constexpr int kSendingHalf = SD_SEND;
 constexpr int kSendingHalf = SHUT_WR;
 #endif
 
+// A gateway that is a bare socket, which sends what a test tells it, when it tells it, to a link
+// whose tap counts the frames assembled.
+class BareGateway {
+ public:
+  BareGateway() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    EXPECT_EQ(::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(::listen(listener_.get(), 1), 0);
+    EXPECT_EQ(::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    link_.SetMode(LinkMode::kLan);
+    link_.SetHost("127.0.0.1");
+    link_.SetPort(std::to_string(ntohs(address.sin_port)));
+    link_.SetFrameTap(recorder_.Tap());
+  }
+
+  // Opens the link and takes its connection.
+  bool Connect() {
+    if (link_.OpenLink() != 0) {
+      return false;
+    }
+    connection_ = sim::UniqueSocket{::accept(listener_.get(), nullptr, nullptr)};
+    return static_cast<bool>(connection_);
+  }
+
+  bool Send(std::string_view bytes) {
+    return ::send(connection_.get(), bytes.data(), static_cast<int>(bytes.size()), 0) ==
+           static_cast<int>(bytes.size());
+  }
+
+  auto connection() const { return connection_.get(); }
+  GatewayLink& link() { return link_; }
+  size_t frames() const { return recorder_.frames(); }
+
+ private:
+  sim::UniqueSocket listener_{::socket(AF_INET, SOCK_STREAM, 0)};
+  sim::UniqueSocket connection_;
+  FrameRecorder recorder_;  // outlives the link, whose receive thread calls it
+  GatewayLink link_{test::FastTiming()};
+};
+
+// The hang-up alone, and one that comes right behind a frame, before the receive thread has read
+// it: both are seen, and the frame is not lost.
 TEST(LinkPeerGone, APeerThatShutsOnlyItsSendingHalfIsGone) {
-  sim::UniqueSocket listener{::socket(AF_INET, SOCK_STREAM, 0)};
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), size), 0);
-  ASSERT_EQ(::listen(listener.get(), 1), 0);
-  ASSERT_EQ(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
-  GatewayLink link(test::FastTiming());
-  link.SetMode(LinkMode::kLan);
-  link.SetHost("127.0.0.1");
-  link.SetPort(std::to_string(ntohs(address.sin_port)));
-  ASSERT_EQ(link.OpenLink(), 0);
-  const sim::UniqueSocket gateway{::accept(listener.get(), nullptr, nullptr)};
-  ASSERT_TRUE(gateway);
-  // Many idle polls, none of them taken for a hang-up.
-  std::this_thread::sleep_for(milliseconds(100));
-  EXPECT_FALSE(link.PeerGone());
-  ::shutdown(gateway.get(), kSendingHalf);
-  // It would still take frames, but no reply is coming.
-  EXPECT_TRUE(test::Eventually([&] { return link.PeerGone(); }));
-  EXPECT_EQ(link.state(), LinkState::kRunning);
-  EXPECT_EQ(link.SendFrame("MD" + kEnd), 0);
+  for (const std::string& last_frame : {std::string(), "01md,!" + kEnd}) {
+    SCOPED_TRACE(last_frame.empty() ? "the hang-up alone" : "a frame and the hang-up");
+    BareGateway gateway;
+    ASSERT_TRUE(gateway.Connect());
+    // Many idle polls, none of them taken for a hang-up.
+    std::this_thread::sleep_for(milliseconds(100));
+    EXPECT_FALSE(gateway.link().PeerGone());
+    ASSERT_TRUE(gateway.Send(last_frame));
+    ::shutdown(gateway.connection(), kSendingHalf);
+    // It would still take frames, but no reply is coming.
+    EXPECT_TRUE(test::Eventually([&] { return gateway.link().PeerGone(); }));
+    EXPECT_EQ(gateway.frames(), last_frame.empty() ? 0U : 1U);
+    EXPECT_EQ(gateway.link().state(), LinkState::kRunning);
+    EXPECT_EQ(gateway.link().SendFrame("MD" + kEnd), 0);
+  }
+}
+
+// The rest of a frame may come at any moment after its start: just as the receive thread has
+// read the start, while it looks for more, or as it goes back to waiting. Each gap, from none to
+// a millisecond, must bring the frame whole, without waiting for bytes that come after it.
+TEST(LinkBareGateway, AFrameInTwoPiecesIsAssembledWhateverTheGapBetweenThem) {
+  BareGateway gateway;
+  ASSERT_TRUE(gateway.Connect());
+  const std::string start = "01md";
+  const std::string rest = ",!" + kEnd;
+  constexpr int kGaps = 100;
+  for (int i = 0; i < kGaps; ++i) {
+    const auto gap = std::chrono::microseconds(i * 1000 / kGaps);
+    ASSERT_TRUE(gateway.Send(start));
+    const auto until = std::chrono::steady_clock::now() + gap;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    ASSERT_TRUE(gateway.Send(rest));
+    ASSERT_TRUE(test::Eventually([&] { return gateway.frames() == static_cast<size_t>(i + 1); },
+                                 milliseconds(2000)))
+        << "the frame after a gap of " << gap.count() << " us is still awaited";
+  }
 }
 
 sim::SimulatorOptions AnyFreePort() {
