@@ -17,6 +17,11 @@ Result<UniqueHandle> OpenManualEvent() {
 
 void InterruptibleTransport::WaitReadable(milliseconds limit) {
   const HANDLE line = WatchLine();
+  // Bytes may have come before the line was watched, their event already taken (a socket's read
+  // event is not told again until they are read): they are not waited for.
+  if (line != nullptr && BytesWaiting() > 0) {
+    return;
+  }
   if (line == nullptr || (AwaitEvent(line, limit) && LineEnded())) {
     NotePeerGone();
     // What came before the end is read first; then the line has nothing more, and must not spin.

@@ -23,8 +23,9 @@ class InterruptibleTransport : public Transport {
   void Interrupt() override;
 
  protected:
-  // The event that is set once bytes may be waiting or the line has ended, ready for one wait;
-  // null when the line cannot be watched any more.
+  // The event that is set once bytes may be waiting or the line has ended, ready for one wait
+  // (bytes already waiting are looked for after it); null when the line has ended or cannot be
+  // watched any more.
   virtual HANDLE WatchLine() = 0;
   // Once that event is set: true when the line has ended (a hang-up, a vanished port).
   virtual bool LineEnded() = 0;

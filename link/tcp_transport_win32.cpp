@@ -41,7 +41,7 @@ class TcpTransport final : public InterruptibleTransport {
   Result<size_t> Read(std::span<uint8_t> into) override {
     const int got = ::recv(socket_.get(), reinterpret_cast<char*>(into.data()),
                            static_cast<int>(into.size()), 0);
-    known_waiting_ = got > 0 && got < known_waiting_ ? known_waiting_ - got : 0;
+    known_waiting_ = 0;
     if (got == SOCKET_ERROR) {
       const int cause = LastSocketError();
       NotePeerGone();
@@ -65,17 +65,12 @@ class TcpTransport final : public InterruptibleTransport {
 
  protected:
   // The events of a wake that found bytes are read here, once those bytes have been read and
-  // their reply passed on, not on the reply's way. A read event among them may be for bytes that
-  // came after the receiver last looked: the event is set again, so that the wait sees them.
+  // their reply passed on, not on the reply's way.
   HANDLE WatchLine() override {
     if (events_unread_) {
       events_unread_ = false;
-      const long seen = ReadEvents();
-      if ((seen & FD_CLOSE) != 0) {
+      if ((ReadEvents() & FD_CLOSE) != 0) {
         return nullptr;
-      }
-      if ((seen & FD_READ) != 0) {
-        ::SetEvent(events_.get());
       }
     }
     return events_.get();

@@ -155,15 +155,17 @@ TEST_F(LinkTest, OpensRunsAndCloses) {
 }
 
 // The open link's receive thread waits for bytes, a hang-up or the close, never for a clock: an
-// idle second brings it back at most twice, a reply does at once, and the close ends the wait.
+// idle second brings it back at most twice, a reply does at once (a reply that comes whole over
+// TCP once), and the close ends the wait.
 TEST_F(LinkTest, TheReceiveThreadWakesForBytesAndTheCloseAlone) {
   struct Channel {
     const char* what;
     LinkMode mode;
+    bool whole;  // a frame comes in one piece
   };
-  std::vector<Channel> channels = {{"LAN", LinkMode::kLan}};
+  std::vector<Channel> channels = {{"LAN", LinkMode::kLan, true}};
   if (test::kInProcessSerialPort) {
-    channels.push_back({"serial", LinkMode::kSerial});
+    channels.push_back({"serial", LinkMode::kSerial, false});
     link_.SetSerialDevice(sim_.pty_path());
   }
   link_.SetNode(1);
@@ -178,7 +180,12 @@ TEST_F(LinkTest, TheReceiveThreadWakesForBytesAndTheCloseAlone) {
     const size_t frames = recorder_.frames();
     ASSERT_EQ(link_.SendFrame("MD" + kEnd, Awaiting("md")), 0);
     ASSERT_TRUE(FramesArrive(frames + 1));
-    EXPECT_GE(link_.receive_waits() - asked_from, 1u);
+    if (channel.whole) {
+      std::this_thread::sleep_for(milliseconds(100));  // for a wake that would follow the read
+      EXPECT_EQ(link_.receive_waits() - asked_from, 1u);
+    } else {
+      EXPECT_GE(link_.receive_waits() - asked_from, 1u);
+    }
     const auto closing = std::chrono::steady_clock::now();
     link_.CloseLink();
     EXPECT_LT(std::chrono::steady_clock::now() - closing, milliseconds(250));
