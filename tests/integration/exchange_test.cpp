@@ -140,10 +140,15 @@ TEST_F(ExchangeTest, NodeThatNeverAnswersTimesOut) {
   EXPECT_EQ(link_.pending(), 0);
 }
 
-TEST_F(ExchangeTest, ReplyAfterTheTimeOutDoesNotEndTheNextWait) {
+// Once its exchange has timed out, a reply is awaited by nobody: it changes no field.
+TEST_F(ExchangeTest, ReplyAfterTheTimeOutAnswersNothingAndDoesNotEndTheNextWait) {
+  sim_.SetRunning(5, true);
   sim_.SetReplyDelay(5, test::FastTiming().exchange_budget + milliseconds(100));
   EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), kLinkTimeout);
+  const std::string after_time_out = MirrorText(mirror_);
   std::this_thread::sleep_for(milliseconds(300));  // the late reply arrives meanwhile
+  Flush(1);
+  EXPECT_EQ(MirrorText(mirror_), after_time_out);
   sim_.SetSilent(5, true);
   EXPECT_EQ(exchange_.SendCommand(command::SetEnableBits(0)), kLinkTimeout);
 }
