@@ -10,8 +10,8 @@ namespace {
 
 constexpr char kDescription[] =
     "Measures exchanges and connect sequences against the simulated gateway over loopback (or "
-    "the gateway of --lan, and over a serial port with --serial), a flood through the receive path, what an open idle "
-    "link costs, how long its close takes, and a fleet of nodes.";
+    "the gateway of --lan, and over a serial port with --serial), a flood through the receive "
+    "path, what an open idle link costs, how long its close takes, and a fleet of nodes.";
 
 constexpr char kFooter[] =
     "Exit status: 0 when every step succeeded; 1 when one failed or the simulator\n"

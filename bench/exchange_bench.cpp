@@ -1,6 +1,7 @@
 // Measures exchanges against the simulated gateway over loopback (or a gateway outside), and
-// over a serial port when one is given, beside the least that a wait checking for its reply every 100 ms would take; a
-// flood through the receive path; what an open, idle link costs and how long its close takes.
+// over a serial port when one is given, beside the least that a wait checking for its reply every
+// 100 ms would take; a flood through the receive path; what an open, idle link costs and how long
+// its close takes.
 #include <algorithm>
 #include <atomic>
 #include <chrono>

@@ -115,7 +115,7 @@ class TcpTransport final : public InterruptibleTransport {
   long ReadEvents() {
     WSANETWORKEVENTS seen{};
     return ::WSAEnumNetworkEvents(socket_.get(), events_.get(), &seen) != 0 ? FD_CLOSE
-                                                                              : seen.lNetworkEvents;
+                                                                            : seen.lNetworkEvents;
   }
 
   UniqueSocket socket_;

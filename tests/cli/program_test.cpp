@@ -18,7 +18,7 @@
 #include "sim/simulator.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/eventually.h"
-#include "tests/support/full_listener.h"
+#include "tests/support/loopback_listener.h"
 
 namespace tickwell::test {
 namespace {

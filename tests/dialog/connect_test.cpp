@@ -2,7 +2,7 @@
 
 #include "link/link_errors.h"
 #include "tests/dialog/dialog_harness.h"
-#include "tests/support/full_listener.h"
+#include "tests/support/loopback_listener.h"
 
 namespace tickwell {
 namespace {

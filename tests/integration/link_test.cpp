@@ -18,7 +18,7 @@
 #include "sim/socket.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fast_timing.h"
-#include "tests/support/full_listener.h"
+#include "tests/support/loopback_listener.h"
 
 namespace tickwell {
 namespace {
@@ -468,16 +468,11 @@ constexpr int kSendingHalf = SHUT_WR;
 class BareGateway {
  public:
   BareGateway() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    EXPECT_EQ(::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), size), 0);
-    EXPECT_EQ(::listen(listener_.get(), 1), 0);
-    EXPECT_EQ(::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const uint16_t port = ntohs(test::ListenOnLoopback(listener_.get(), 1).sin_port);
+    EXPECT_NE(port, 0);
     link_.SetMode(LinkMode::kLan);
     link_.SetHost("127.0.0.1");
-    link_.SetPort(std::to_string(ntohs(address.sin_port)));
+    link_.SetPort(std::to_string(port));
     link_.SetFrameTap(recorder_.Tap());
   }
 

@@ -21,6 +21,7 @@
 #include "platform/unique_fd.h"
 #include "tests/sim/cpu_time.h"
 #include "tests/sim/peer.h"
+#include "tests/support/loopback_listener.h"
 
 extern char** environ;
 
@@ -444,15 +445,10 @@ TEST(ProgramTest, PtyLinkNamesThePtyUntilTheEnd) {
 
 TEST(ProgramTest, PortInUseEndsWithStatus1) {
   UniqueFd holder(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(holder.get(), reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(::listen(holder.get(), 1), 0);
-  ASSERT_EQ(::getsockname(holder.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const uint16_t port = ntohs(tickwell::test::ListenOnLoopback(holder.get(), 1).sin_port);
+  ASSERT_NE(port, 0);
 
-  Program program({"--listen", "127.0.0.1:" + std::to_string(ntohs(address.sin_port))});
+  Program program({"--listen", "127.0.0.1:" + std::to_string(port)});
   EXPECT_EQ(program.Wait(), 1);
   EXPECT_NE(program.Errors().find("cannot listen"), std::string::npos);
   EXPECT_EQ(program.RestOfOutput(), "");
