@@ -11,6 +11,7 @@
 
 #include "link/transport.h"
 #include "platform/unique_socket_win32.h"
+#include "tests/support/loopback_listener.h"
 
 namespace tickwell {
 namespace {
@@ -24,19 +25,7 @@ constexpr size_t kFlood = 64 * 1024 * 1024;
 struct SilentPeer {
   UniqueSocket listener{::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)};
   UniqueSocket accepted;
-  uint16_t port = 0;
-
-  SilentPeer() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof address;
-    if (::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        ::listen(listener.get(), 1) == 0 &&
-        ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-      port = ntohs(address.sin_port);
-    }
-  }
+  uint16_t port = ntohs(test::ListenOnLoopback(listener.get(), 1).sin_port);
 };
 
 struct SendCase {
