@@ -78,7 +78,7 @@ class GatewayRun {
     if (!opened_) {
       opened_ = true;
       Open();
-    } else if (open_cause_ == 0 && link_.PeerGone()) {
+    } else if (open_cause_ == 0 && link_.LossCause() != 0) {
       if (options_.verbose) {
         trace_.Note("the gateway has hung up; opening the link again");
       }

@@ -33,7 +33,9 @@ Result<size_t> FdTransport::Read(std::span<uint8_t> into) {
   const ssize_t got = ::read(fd_.get(), into.data(), into.size());
   if (got < 0) {
     const int cause = errno;
-    NotePeerGone();
+    if (cause != EAGAIN && cause != EINTR) {
+      NoteLost(cause);
+    }
     return Result<size_t>::Failure(cause);
   }
   return Result<size_t>::Success(static_cast<size_t>(got));
@@ -42,10 +44,12 @@ Result<size_t> FdTransport::Read(std::span<uint8_t> into) {
 void FdTransport::WaitReadable(milliseconds limit) {
   pollfd fds[2] = {{.fd = wake_.get(), .events = POLLIN, .revents = 0},
                    {.fd = fd_.get(), .events = POLLIN, .revents = 0}};
-  if (PollFor(fds, 2, limit) > 0 && fds[0].revents == 0 && BytesWaiting() == 0) {
-    // Readable with nothing to read: the peer hung up. That stays so, and must not spin.
-    NotePeerGone();
-    Pause(limit);
+  if (PollFor(fds, 2, limit) <= 0 || fds[0].revents != 0 || BytesWaiting() > 0) {
+    return;
+  }
+  // Ready with nothing to read: a hang-up, a reset, a vanished device.
+  if (const int cause = EndCause(fds[1].revents); cause != 0) {
+    NoteLost(cause);
   }
 }
 

@@ -42,6 +42,11 @@ void GatewayLink::SetFrameTap(FrameTap tap) {
   send_tap_ = std::move(tap);
 }
 
+void GatewayLink::SetLossHandler(LossHandler handler) {
+  std::lock_guard lock(loss_mutex_);
+  loss_handler_ = std::move(handler);
+}
+
 int GatewayLink::OpenLink(const std::function<bool()>& cancelled) {
   const auto cancel_asked = [&] { return cancelled && cancelled(); };
   std::lock_guard lock(settings_mutex_);
@@ -51,6 +56,7 @@ int GatewayLink::OpenLink(const std::function<bool()>& cancelled) {
     return kLinkAlreadyOpen;
   }
   connect_attempt_ = {};
+  loss_cause_.store(0);
   // The receive thread starts first, and waits for the transport: a thread takes a while to
   // start on some systems (a millisecond under Wine), which the connect then hides.
   open_settled_.store(false);
@@ -125,9 +131,21 @@ void GatewayLink::DropTransport() {
   transport_.reset();
 }
 
-bool GatewayLink::PeerGone() const {
-  std::lock_guard lock(transport_mutex_);
-  return transport_ && transport_->PeerGone();
+void GatewayLink::ReportLost(int cause) {
+  const LinkState state = state_.load();
+  if (state == LinkState::kClosed || state == LinkState::kStopping) {
+    return;
+  }
+  int none = 0;
+  if (!loss_cause_.compare_exchange_strong(none, cause)) {
+    return;
+  }
+  // Before the handler, so that an exchange ends at once whatever the handler does.
+  wakeups_.Raise();
+  std::lock_guard lock(loss_mutex_);
+  if (loss_handler_) {
+    loss_handler_(cause);
+  }
 }
 
 bool GatewayLink::TakeTurn(EventCount::Clock::time_point deadline,
@@ -244,9 +262,13 @@ void GatewayLink::Receive() {
       if (state_.compare_exchange_strong(starting, LinkState::kRunning)) {
         wakeups_.Raise();
       }
+    } else if (const int lost = transport_->LossCause(); lost != 0) {
+      // Told once what came before the loss has been passed on; then only the close is awaited.
+      ReportLost(lost);
+      transport_->Pause(kNoLimit);
     } else {
       // The error field holds "no data" already and nothing reads it between waits: the wait
-      // ends only for bytes, a hang-up or the close.
+      // ends only for bytes, the loss or the close.
       transport_->WaitReadable(kNoLimit);
       receive_waits_.fetch_add(1);
     }

@@ -49,6 +49,12 @@ class GatewayLink {
   void ClearHandler() { receive_path_.ClearHandler(); }
   // Replaces the tap; once it has returned, the previous one is not running.
   void SetFrameTap(FrameTap tap);
+  // Told once when the open link is lost, with the loss's cause, on the thread that saw it: the
+  // receive thread, or ReportLost's caller. Once ClearLossHandler has returned, it is not running
+  // and will not be called.
+  using LossHandler = std::function<void(int cause)>;
+  void SetLossHandler(LossHandler handler);
+  void ClearLossHandler() { SetLossHandler(nullptr); }
 
   // Each returns 0 or the cause of its own failure, which is also left in error().
   // cancelled, when given, is asked while the open waits; once it says true, the open ends
@@ -78,8 +84,14 @@ class GatewayLink {
   int pending() const { return pending_.load(); }
   void ClearPending() { pending_.store(0); }
   int gateway_status() const { return receive_path_.gateway_status(); }
-  // True once the open link's peer has hung up (see Transport::PeerGone); the link stays Running.
-  bool PeerGone() const;
+  // 0 while the link opened last holds; once it is lost, the loss's cause (see
+  // Transport::LossCause, and ReportLost). It stays so after the close, until the next open. The
+  // link stays Running until it is closed.
+  int LossCause() const { return loss_cause_.load(); }
+  // The open link is lost, with cause, as something outside it saw (the removal of its port):
+  // the first cause is kept, every wait on the link is woken and the loss handler is told. Does
+  // nothing on a closed link or one already lost.
+  void ReportLost(int cause);
   // How often the open link's receive thread has come back from waiting for bytes: once for each
   // batch of bytes, and never for a clock.
   uint64_t receive_waits() const { return receive_waits_.load(); }
@@ -116,6 +128,9 @@ class GatewayLink {
   std::atomic<LinkState> state_{LinkState::kClosed};
   std::atomic<bool> open_settled_{false};
   std::atomic<uint64_t> receive_waits_{0};
+  std::atomic<int> loss_cause_{0};
+  std::mutex loss_mutex_;     // held while the loss handler runs
+  LossHandler loss_handler_;  // under loss_mutex_
   std::mutex turn_mutex_;
   uint64_t next_turn_ = 0;       // under turn_mutex_
   uint64_t serving_ = 0;         // under turn_mutex_

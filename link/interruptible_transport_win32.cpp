@@ -18,15 +18,14 @@ Result<UniqueHandle> OpenManualEvent() {
 void InterruptibleTransport::WaitReadable(milliseconds limit) {
   const HANDLE line = WatchLine();
   // Bytes may have come before the line was watched, their event already taken (a socket's read
-  // event is not told again until they are read): they are not waited for.
-  if (line != nullptr && BytesWaiting() > 0) {
+  // event is not told again until they are read): they are not waited for. What came before a
+  // loss is read before the loss is told.
+  if (line == nullptr || BytesWaiting() > 0) {
     return;
   }
-  if (line == nullptr || (AwaitEvent(line, limit) && LineEnded())) {
-    NotePeerGone();
-    // What came before the end is read first; then the line has nothing more, and must not spin.
-    if (BytesWaiting() == 0) {
-      Pause(limit);
+  if (AwaitEvent(line, limit)) {
+    if (const int cause = EndCause(); cause != 0) {
+      NoteLost(cause);
     }
   }
 }

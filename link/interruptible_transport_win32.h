@@ -24,11 +24,12 @@ class InterruptibleTransport : public Transport {
 
  protected:
   // The event that is set once bytes may be waiting or the line has ended, ready for one wait
-  // (bytes already waiting are looked for after it); null when the line has ended or cannot be
-  // watched any more.
+  // (bytes already waiting are looked for after it); null once the line is lost, its cause
+  // noted (NoteLost).
   virtual HANDLE WatchLine() = 0;
-  // Once that event is set: true when the line has ended (a hang-up, a vanished port).
-  virtual bool LineEnded() = 0;
+  // Once that event is set: the cause of the line's end (a hang-up, a vanished port), or 0 when
+  // it has not ended.
+  virtual int EndCause() = 0;
 
   // Waits for event within limit: true once it is set, false at the limit or once interrupted.
   bool AwaitEvent(HANDLE event, milliseconds limit);

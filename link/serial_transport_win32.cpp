@@ -49,19 +49,25 @@ class SerialTransport final : public InterruptibleTransport {
     }
   }
 
-  // Also clears the port's error flags. A port that has vanished fails the query, and that poll
-  // finds the line idle.
+  // Also clears the port's error flags. A port whose driver has gone fails the query (with
+  // ERROR_ACCESS_DENIED, ERROR_BAD_COMMAND, ERROR_DEVICE_REMOVED and the like): the line is lost.
   int BytesWaiting() override {
     // The watch takes the first byte to come; until it has, nothing is read, which keeps the
     // bytes in order.
-    TakeWatchedByte();
+    if (const int cause = TakeWatchedByte(); cause != 0) {
+      NoteLost(cause);
+    }
     if (watching_) {
       return 0;
     }
     DWORD errors = 0;
     COMSTAT status{};
-    const int queued =
-        ::ClearCommError(port_.get(), &errors, &status) ? static_cast<int>(status.cbInQue) : 0;
+    int queued = 0;
+    if (::ClearCommError(port_.get(), &errors, &status)) {
+      queued = static_cast<int>(status.cbInQue);
+    } else {
+      NoteLost(LastError());
+    }
     return queued + (held_ ? 1 : 0);
   }
 
@@ -83,7 +89,7 @@ class SerialTransport final : public InterruptibleTransport {
          ::GetLastError() != ERROR_IO_PENDING) ||
         !::GetOverlappedResult(port_.get(), &read, &more, TRUE)) {
       const int cause = LastError();
-      NotePeerGone();
+      NoteLost(cause);
       return Result<size_t>::Failure(cause);
     }
     return Result<size_t>::Success(got + more);
@@ -112,6 +118,7 @@ class SerialTransport final : public InterruptibleTransport {
       watch_.hEvent = events_.watch.get();
       if (!::ReadFile(port_.get(), &held_byte_, 1, nullptr, &watch_) &&
           ::GetLastError() != ERROR_IO_PENDING) {
+        NoteLost(LastError());
         return nullptr;
       }
       watching_ = true;
@@ -119,21 +126,21 @@ class SerialTransport final : public InterruptibleTransport {
     return events_.watch.get();
   }
 
-  bool LineEnded() override { return !TakeWatchedByte(); }
+  int EndCause() override { return TakeWatchedByte(); }
 
  private:
-  // Holds the watch's byte once its read has ended; false when that read failed.
-  bool TakeWatchedByte() {
+  // Holds the watch's byte once its read has ended: 0, or the cause of that read's failure.
+  int TakeWatchedByte() {
     if (!watching_ || !HasOverlappedIoCompleted(&watch_)) {
-      return true;
+      return 0;
     }
     watching_ = false;
     DWORD got = 0;
     if (!::GetOverlappedResult(port_.get(), &watch_, &got, FALSE)) {
-      return false;
+      return LastError();
     }
     held_ = got == 1;
-    return true;
+    return 0;
   }
 
   UniqueHandle port_;

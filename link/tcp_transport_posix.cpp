@@ -22,7 +22,7 @@ class TcpTransport final : public FdTransport {
     Result<size_t> got = FdTransport::Read(into);
     // Asked only when bytes were waiting: nothing means the peer has closed.
     if (got.ok() && got.value == 0) {
-      NotePeerGone();
+      NoteLost(kLinkAborted);
       return Result<size_t>::Failure(kLinkAborted);
     }
     return got;
@@ -30,12 +30,18 @@ class TcpTransport final : public FdTransport {
 
   int Write(std::string_view bytes) override {
     // A peer that closed must give an error code, never SIGPIPE.
-    if (::send(fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) {
-      const int cause = errno;
-      NotePeerGone();
-      return cause;
+    return ::send(fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0 ? errno : 0;
+  }
+
+ protected:
+  // A look that takes nothing: the end of the stream, a reset's cause, or bytes after all.
+  int EndCause(short /*revents*/) override {
+    char byte = 0;
+    const ssize_t got = ::recv(fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got >= 0) {
+      return got == 0 ? kLinkAborted : 0;
     }
-    return 0;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : errno;
   }
 };
 

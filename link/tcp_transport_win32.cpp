@@ -44,24 +44,20 @@ class TcpTransport final : public InterruptibleTransport {
     known_waiting_ = 0;
     if (got == SOCKET_ERROR) {
       const int cause = LastSocketError();
-      NotePeerGone();
+      if (cause != WSAEWOULDBLOCK) {
+        NoteLost(cause);
+      }
       return Result<size_t>::Failure(cause);
     }
     // Asked only when bytes were waiting: nothing means the peer has closed.
     if (got == 0) {
-      NotePeerGone();
+      NoteLost(kLinkAborted);
       return Result<size_t>::Failure(kLinkAborted);
     }
     return Result<size_t>::Success(static_cast<size_t>(got));
   }
 
-  int Write(std::string_view bytes) override {
-    const int cause = Send(bytes);
-    if (cause != 0) {
-      NotePeerGone();
-    }
-    return cause;
-  }
+  int Write(std::string_view bytes) override { return Send(bytes); }
 
  protected:
   // The events of a wake that found bytes are read here, once those bytes have been read and
@@ -69,19 +65,20 @@ class TcpTransport final : public InterruptibleTransport {
   HANDLE WatchLine() override {
     if (events_unread_) {
       events_unread_ = false;
-      if ((ReadEvents() & FD_CLOSE) != 0) {
+      if (const int cause = CloseCause(); cause != 0) {
+        NoteLost(cause);
         return nullptr;
       }
     }
     return events_.get();
   }
 
-  bool LineEnded() override {
+  int EndCause() override {
     if (BytesWaiting() > 0) {
       events_unread_ = true;
-      return false;
+      return 0;
     }
-    return (ReadEvents() & FD_CLOSE) != 0;
+    return CloseCause();
   }
 
  private:
@@ -111,11 +108,19 @@ class TcpTransport final : public InterruptibleTransport {
     return Interrupted() ? WSAEINTR : WSAETIMEDOUT;
   }
 
-  // Reading them also resets the event object. Any failure counts as the close.
-  long ReadEvents() {
+  // Reads the network events, which also resets their event object: 0 until the connection has
+  // closed, then kLinkAborted for the peer's close, its cause for a reset or an abort. A failed
+  // read of the events counts as the close, with its cause.
+  int CloseCause() {
     WSANETWORKEVENTS seen{};
-    return ::WSAEnumNetworkEvents(socket_.get(), events_.get(), &seen) != 0 ? FD_CLOSE
-                                                                            : seen.lNetworkEvents;
+    if (::WSAEnumNetworkEvents(socket_.get(), events_.get(), &seen) != 0) {
+      return LastSocketError();
+    }
+    if ((seen.lNetworkEvents & FD_CLOSE) == 0) {
+      return 0;
+    }
+    const int cause = seen.iErrorCode[FD_CLOSE_BIT];
+    return cause != 0 ? cause : kLinkAborted;
   }
 
   UniqueSocket socket_;

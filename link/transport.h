@@ -30,24 +30,28 @@ class Transport {
   // Writes the bytes. 0, or the cause of the failure.
   virtual int Write(std::string_view bytes) = 0;
 
-  // Returns once bytes are waiting, after limit (kNoLimit: none), or once interrupted, and at no
-  // other time but once after bytes it saw were read. A line whose peer has gone has nothing to
-  // read and waits the whole limit, as an idle line does, and notes the peer gone.
+  // Returns once bytes are waiting, after limit (kNoLimit: none), once interrupted, or once the
+  // line is lost (LossCause) with nothing left to read, and at no other time but once after
+  // bytes it saw were read. A lost line has nothing more to wait for: its waiter pauses instead.
   virtual void WaitReadable(milliseconds limit) = 0;
   // Returns after limit, or once interrupted, whatever arrives meanwhile.
   virtual void Pause(milliseconds limit) = 0;
   // Ends the waits, this one and every later one, at once.
   virtual void Interrupt() = 0;
 
-  // True once the peer has been seen to hang up: its end of the connection closed, even only its
-  // sending half, a read failed or a write did. It stays so; the connection stays open.
-  bool PeerGone() const { return peer_gone_.load(); }
+  // 0 while the line holds; once it has been lost, the cause of the first loss seen: the peer
+  // closed its end (kLinkAborted, even for its sending half alone) or reset it, the port hung up
+  // or vanished, a read failed. It stays so; the connection stays open.
+  int LossCause() const { return loss_cause_.load(); }
 
  protected:
-  void NotePeerGone() { peer_gone_.store(true); }
+  void NoteLost(int cause) {
+    int none = 0;
+    loss_cause_.compare_exchange_strong(none, cause);
+  }
 
  private:
-  std::atomic<bool> peer_gone_{false};
+  std::atomic<int> loss_cause_{0};
 };
 
 // A TCP open's connect attempt, for people to be told: the address tried, as "ADDRESS:PORT"

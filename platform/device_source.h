@@ -25,11 +25,18 @@ inline DeviceRecord PathNamedPort(const std::string& description, const std::str
   return {description, description + " (" + device + ")", device};
 }
 
+// Word that serial ports have arrived or left. For a port that left, where the system names it:
+// the device the link opens for it ("/dev/ttyUSB0", "\\.\COM3"), and the system's code for a
+// removed device, which a link on that port is lost with.
+struct PortChange {
+  std::string removed_device;  // empty for an arrival, or when the system does not tell
+  int removal_cause = 0;
+};
+
 // The devices of the system, and word of serial ports that arrive or leave.
 class DeviceSource {
  public:
-  // Serial ports have arrived or left.
-  using ChangeHandler = std::function<void()>;
+  using ChangeHandler = std::function<void(const PortChange& change)>;
 
   virtual ~DeviceSource() = default;
   // Every present device in enumeration order; nothing when the set cannot be obtained.

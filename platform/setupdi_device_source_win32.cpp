@@ -5,6 +5,8 @@
 #include <dbt.h>
 #include <setupapi.h>
 
+#include <cstddef>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,9 +71,22 @@ void SetupDiDeviceSource::OnDeviceChange(uintptr_t event, intptr_t data) {
   if (header == nullptr || header->dbch_devicetype != DBT_DEVTYP_PORT) {
     return;
   }
+  PortChange change;
+  if (event == DBT_DEVICEREMOVECOMPLETE) {
+    // The dialog's window is a Unicode one, so the port's name ("COM3") comes in UTF-16; the
+    // system opens that port as \\.\COM3.
+    const auto* port = reinterpret_cast<const DEV_BROADCAST_PORT_W*>(header);
+    const size_t offset = offsetof(DEV_BROADCAST_PORT_W, dbcp_name);
+    if (port->dbcp_size > offset) {
+      const std::wstring name(
+          port->dbcp_name, wcsnlen(port->dbcp_name, (port->dbcp_size - offset) / sizeof(wchar_t)));
+      change.removed_device = "\\\\.\\" + Utf8FromWide(name);
+    }
+    change.removal_cause = ERROR_DEVICE_REMOVED;
+  }
   std::lock_guard lock(mutex_);
   if (on_change_) {
-    on_change_();
+    on_change_(change);
   }
 }
 

@@ -17,7 +17,8 @@ class SetupDiDeviceSource final : public DeviceSource {
   void StartWatching(ChangeHandler on_change) override;
   void StopWatching() override;
 
-  // The device-change message's event and data: the arrival or the removal of a port is a change.
+  // The device-change message's event and data: the arrival or the removal of a port is a change,
+  // and a removal names the port's device.
   void OnDeviceChange(uintptr_t event, intptr_t data);
 
  private:

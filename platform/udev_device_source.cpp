@@ -136,9 +136,14 @@ void UdevDeviceSource::Watch(ChangeHandler on_change, int stop_fd) {
       continue;
     }
     const char* action = udev_device_get_action(device.get());
-    if (action != nullptr &&
-        (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0)) {
-      on_change();
+    if (action == nullptr) {
+      continue;
+    }
+    if (std::strcmp(action, "add") == 0) {
+      on_change({});
+    } else if (std::strcmp(action, "remove") == 0) {
+      const char* node = udev_device_get_devnode(device.get());
+      on_change({.removed_device = node != nullptr ? node : "", .removal_cause = ENODEV});
     }
   }
 }

@@ -9,12 +9,15 @@
 
 namespace tickwell {
 
-WaitCheck CheckWait(bool aborted, int pending, bool budget_spent) {
+WaitCheck CheckWait(bool aborted, int pending, bool lost, bool budget_spent) {
   if (aborted) {
     return WaitCheck::kAborted;
   }
   if (pending <= 0) {
     return WaitCheck::kAnswered;
+  }
+  if (lost) {
+    return WaitCheck::kLost;
   }
   return budget_spent ? WaitCheck::kTimedOut : WaitCheck::kWaiting;
 }
@@ -60,12 +63,16 @@ int Exchange::SendCommand(std::string_view command) {
     // Read before the check, so that a reply or an abort that comes after it ends the wait.
     const uint64_t seen = link_.wakeups().count();
     const bool aborted = abort_.exchange(0) != 0 || shutdown_.load();
-    switch (CheckWait(aborted, link_.pending(), EventCount::Clock::now() >= deadline)) {
+    const int lost = link_.LossCause();
+    switch (CheckWait(aborted, link_.pending(), lost != 0, EventCount::Clock::now() >= deadline)) {
       case WaitCheck::kAborted:
         return kLinkAborted;
       case WaitCheck::kAnswered:
         link_.ClearPending();
         return 0;
+      case WaitCheck::kLost:
+        link_.ClearPending();
+        return lost;
       case WaitCheck::kTimedOut:
         link_.ClearPending();
         return kLinkTimeout;

@@ -10,9 +10,10 @@
 namespace tickwell {
 
 // What one check of a waiting exchange finds. The abort is looked at first, then the counter,
-// then the budget: an abort and a counted reply at the same check end the exchange as aborted.
-enum class WaitCheck { kAborted, kAnswered, kTimedOut, kWaiting };
-WaitCheck CheckWait(bool aborted, int pending, bool budget_spent);
+// then the link's loss, then the budget: an abort and a counted reply at the same check end the
+// exchange as aborted, and a reply that came before the link was lost answers it.
+enum class WaitCheck { kAborted, kAnswered, kLost, kTimedOut, kWaiting };
+WaitCheck CheckWait(bool aborted, int pending, bool lost, bool budget_spent);
 
 // Sends one command and waits for its reply: the reply from the node asked, with the command's
 // code (and channel), is the only one that lowers the link's pending counter; the wait ends when
@@ -25,7 +26,8 @@ class Exchange {
 
   // command is the text without the end byte. Returns 0 when its reply came, kLinkAborted on an
   // abort, kLinkTimeout when the budget ran out (waiting for the turn, nothing is sent then; or
-  // for the reply), or the cause of a failed send.
+  // for the reply), the cause of a failed send, or, at once, the link's loss cause once the link
+  // is lost.
   int SendCommand(std::string_view command);
 
   // Ends the running wait for a reply, or else the next one, at once.

@@ -5,6 +5,7 @@ namespace tickwell {
 Session::Session(GatewayLink& link) : link_(link), exchange_(link) {}
 
 Session::~Session() {
+  link_.ClearLossHandler();
   link_.ClearHandler();
 }
 
@@ -20,6 +21,7 @@ int Session::Open(const Endpoint& endpoint) {
   link_.SetHandler([target = ResponseTarget{identity_, mirror_}](const uint8_t* data, int length) {
     return HandleResponse(target, data, length);
   });
+  link_.SetLossHandler(loss_handler_);
   return link_.OpenLink([this] { return exchange_.TakeAbort(); });
 }
 
@@ -30,6 +32,7 @@ void Session::SelectNode(int node) {
 }
 
 void Session::Close() {
+  link_.ClearLossHandler();
   link_.ClearHandler();
   link_.CloseLink();
 }

@@ -30,7 +30,7 @@ using Endpoint = std::variant<LanEndpoint, SerialEndpoint>;
 class Session {
  public:
   explicit Session(GatewayLink& link);
-  // Takes the handler back from the link; the link itself stays as it is.
+  // Takes the handlers back from the link; the link itself stays as it is.
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -42,8 +42,17 @@ class Session {
   // The node that every command goes to from now on. What the session knew of the node before
   // is forgotten, so that nothing of one node is ever taken for another's.
   void SelectNode(int node);
-  // Takes the handler back, then closes the link: no reply reaches the session after this.
+  // Takes the handlers back, then closes the link: no reply and no loss reaches the session
+  // after this.
   void Close();
+
+  // Told once, on the thread that saw it, when a link that this session opened is lost; the
+  // next Open registers it with the link.
+  void SetLossHandler(GatewayLink::LossHandler handler) { loss_handler_ = std::move(handler); }
+  // 0, or the cause of the loss of the link opened last (see GatewayLink::LossCause).
+  int LossCause() const { return link_.LossCause(); }
+  // The open link's port has gone, with cause (see GatewayLink::ReportLost).
+  void ReportLost(int cause) { link_.ReportLost(cause); }
 
   // Returns 0, kLinkAborted, kLinkTimeout or the cause of a failed send (see Exchange).
   int SendCommand(std::string_view command) { return exchange_.SendCommand(command); }
@@ -59,6 +68,7 @@ class Session {
   NodeIdentity identity_;
   NodeMirror mirror_;
   Exchange exchange_;
+  GatewayLink::LossHandler loss_handler_;
 };
 
 }  // namespace tickwell

@@ -1,10 +1,13 @@
 #include "ui/tickwell_dlg.h"
 
+#include <variant>
+
 #include "protocol/model_tables.h"
 #include "protocol/node_workflow.h"
 #include "ui/control_ids.h"
 #include "ui/control_table.h"
 #include "ui/kit/data_exchange.h"
+#include "ui/link_loss_text.h"
 #include "ui/rules/text_rules.h"
 
 namespace tickwell {
@@ -94,8 +97,10 @@ bool CTickwellDlg::OnInitDialog() {
   }
   session_.mirror().output_count = 0;
   UpdateControls();
+  session_.SetLossHandler([this](int cause) { Post([this, cause] { OnLinkLost(cause); }); });
   // Word of ports that come and go is handled on the UI thread.
-  devices_.StartWatching([this] { Post([this] { OnPortsChanged(); }); });
+  devices_.StartWatching(
+      [this](const PortChange& change) { Post([this, change] { OnPortsChanged(change); }); });
   return true;
 }
 
@@ -230,6 +235,8 @@ void CTickwellDlg::OnConnect() {
     MessageBox("宛先ノードが正しくありません。");
     return;
   }
+  const auto* serial = std::get_if<SerialEndpoint>(&*endpoint);
+  open_device_ = serial != nullptr ? serial->device : std::string();
   // The open waits for the gateway, so it runs on the worker; 1001 aborts it meanwhile.
   connection_state_ = kConnecting;
   DisableConnectionChoice();
@@ -280,6 +287,10 @@ void CTickwellDlg::ConnectWorker(const Endpoint& endpoint, int node) {
     HideBusy();
     if (!identified) {
       EndConnecting();
+      // The connect's failure has told of a loss; a port that went with it is offered no more.
+      if (LinkLost()) {
+        RefreshPortList();
+      }
       return;
     }
     connection_state_ = kConnected;
@@ -287,7 +298,25 @@ void CTickwellDlg::ConnectWorker(const Endpoint& endpoint, int node) {
     // is handled on this thread too, so it comes wholly before or after this step.
     session_.ClearAbort();
     UpdateControls();
+    // Lost after the sequence's last exchange: told as a loss while connected is.
+    if (const int cause = session_.LossCause(); cause != 0) {
+      OnLinkLost(cause);
+    }
   });
+}
+
+void CTickwellDlg::OnLinkLost(int cause) {
+  // While connecting, the connect's own failure tells of it; once disconnected, or connected
+  // again on a new link, it is over.
+  if (connection_state_ != kConnected || !LinkLost()) {
+    return;
+  }
+  session_.Close();
+  connection_state_ = kDisconnected;
+  HideBusy();
+  UpdateControls();
+  RefreshPortList();
+  MessageBox(LinkLossText(cause));
 }
 
 void CTickwellDlg::EndConnecting() {
@@ -327,6 +356,11 @@ bool CTickwellDlg::IdentifyNode() {
         return true;
       }
       break;
+  }
+  // Whichever exchange the loss ended, even as if aborted, the operator learns of the loss.
+  if (const int lost = session_.LossCause();
+      lost != 0 && end.step != workflow::ConnectStep::kNoOutputs) {
+    error_text = LinkLossText(lost);
   }
   // The link is closed before any message is shown.
   session_.Close();
@@ -368,6 +402,10 @@ void CTickwellDlg::EnableSettingsButtons(bool enabled) {
   } else {
     connect_.EnableWindow(false);
   }
+  // A link lost meanwhile has left the controls as they are while disconnected.
+  if (connection_state_ != kConnected) {
+    return;
+  }
   apply_settings_.EnableWindow(enabled);
   receive_settings_.EnableWindow(enabled);
 }
@@ -383,7 +421,7 @@ void CTickwellDlg::OnReceiveSettings() {
       [this] {
         Run([this] { EnableSettingsButtons(false); });
         std::string error_text;
-        if (!ReadSettings(error_text)) {
+        if (!ReadSettings(error_text) && !LinkLost()) {
           MessageBox(error_text);
         }
         Run([this] { EnableSettingsButtons(true); });
@@ -436,6 +474,9 @@ void CTickwellDlg::ApplySettings() {
   Run([this] { ShowBusy(); });
   const int cause = workflow::WriteSettings(session_);
   Run([this] { HideBusy(); });
+  if (cause != 0 && LinkLost()) {
+    return;
+  }
   MessageBox(cause == 0 ? "設定を反映しました。" : FormatLinkError(cause));
 }
 
@@ -451,11 +492,16 @@ void CTickwellDlg::OnStartStop() {
         const int cause = workflow::SetRunning(session_, start);
         if (cause != 0) {
           Run([this] { HideBusy(); });
-          MessageBox(FormatLinkError(cause));
+          if (!LinkLost()) {
+            MessageBox(FormatLinkError(cause));
+          }
         }
         Run([this, cause] {
           start_stop_running_ = false;
           EnableConnectUnlessBusy();
+          if (connection_state_ != kConnected) {
+            return;
+          }
           if (cause == 0) {
             UpdateControls();
           } else {
@@ -466,10 +512,14 @@ void CTickwellDlg::OnStartStop() {
       ThreadPriority::kNormal);
 }
 
-void CTickwellDlg::OnPortsChanged() {
-  // The list stays as it is while connecting or connected.
+void CTickwellDlg::OnPortsChanged(const PortChange& change) {
   if (connection_state_ == kDisconnected) {
     RefreshPortList();
+    return;
+  }
+  // Otherwise the list stays as it is; but the removal of the link's own port is its loss.
+  if (!change.removed_device.empty() && change.removed_device == open_device_) {
+    session_.ReportLost(change.removal_cause);
   }
 }
 

@@ -26,7 +26,7 @@ class CTickwellDlg : public kit::Dialog {
   ~CTickwellDlg() override;
 
   // Serial ports have arrived or left. UI thread.
-  void OnPortsChanged();
+  void OnPortsChanged(const PortChange& change);
 
  protected:
   void DoDataExchange(kit::DataExchange& exchange) override;
@@ -58,6 +58,10 @@ class CTickwellDlg : public kit::Dialog {
   void HideBusy();
 
   void OnConnect();
+  // The open link was lost with cause: while connected, as "切断" does, and the operator is told.
+  void OnLinkLost(int cause);
+  // Any thread: the link opened last has been lost; a failure it caused is told by OnLinkLost.
+  bool LinkLost() const { return session_.LossCause() != 0; }
   // The gateway the operator chose; nothing after a refusal, which has been shown.
   std::optional<Endpoint> ReadConnectionChoice();
   void ConnectWorker(const Endpoint& endpoint, int node);
@@ -89,6 +93,7 @@ class CTickwellDlg : public kit::Dialog {
   const VersionNumbers version_ = ReadProgramVersion();
   const std::string version_text_ = FormatVersionText(version_);
   std::vector<PortEntry> ports_;  // UI thread only
+  std::string open_device_;       // UI thread only: the port of the link, empty over the LAN
   Session session_;
 
   kit::StaticText node_label_;

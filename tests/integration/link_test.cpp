@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -405,29 +406,58 @@ TEST_F(LinkTest, LongestFrameIs127BytesAndOverlongFramesAreDroppedWhole) {
   EXPECT_EQ(link_.pending(), 0);
 }
 
-TEST_F(LinkTest, PeerThatClosesIsNotedGoneAndLooksLikeAnIdleLine) {
+// Counts what the loss handler is told.
+class LossRecorder {
+ public:
+  GatewayLink::LossHandler Handler() {
+    return [this](int cause) {
+      cause_.store(cause);
+      told_.fetch_add(1);
+    };
+  }
+  int told() const { return told_.load(); }
+  int cause() const { return cause_.load(); }
+
+ private:
+  std::atomic<int> told_{0};
+  std::atomic<int> cause_{0};
+};
+
+TEST_F(LinkTest, APeerThatClosesIsALossToldOnceAndKeptUntilTheNextOpen) {
+  LossRecorder losses;
+  link_.SetLossHandler(losses.Handler());
   Open();
   link_.SetNode(1);
   ASSERT_EQ(link_.SendFrame("MD" + kEnd), 0);
   ASSERT_TRUE(FramesArrive(1));
-  EXPECT_FALSE(link_.PeerGone());
+  EXPECT_EQ(link_.LossCause(), 0);
   sim_.CloseConnections();
   // Seen by the receive thread alone, before anything is sent.
-  EXPECT_TRUE(test::Eventually([&] { return link_.PeerGone(); }));
-  // The loss shows only when a send fails or no reply comes.
-  int cause = 0;
-  for (int i = 0; i < 50 && cause == 0; ++i) {
-    cause = link_.SendFrame("MD" + kEnd);
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  EXPECT_NE(cause, 0);
-  EXPECT_NE(cause, kLinkNotRunning);
+  ASSERT_TRUE(test::Eventually([&] { return losses.told() == 1; }));
+  EXPECT_EQ(losses.cause(), kLinkAborted);
+  EXPECT_EQ(link_.LossCause(), kLinkAborted);
   EXPECT_EQ(link_.state(), LinkState::kRunning);
-  // The hung-up socket stays readable with nothing to read: the receive thread must wait, not
-  // spin, or it would take a whole core.
+  // The first cause stands, and the loss is told once.
+  link_.ReportLost(test::kMissingSerialPortCode);
+  EXPECT_EQ(link_.LossCause(), kLinkAborted);
+  // Nothing more can come: the receive thread must wait for the close, not spin, or it would
+  // take a whole core.
   const double cpu_before = ProcessCpuSeconds();
   std::this_thread::sleep_for(milliseconds(500));
   EXPECT_LT(ProcessCpuSeconds() - cpu_before, 0.25);
+  EXPECT_EQ(losses.told(), 1);
+  link_.CloseLink();
+  EXPECT_EQ(link_.LossCause(), kLinkAborted);
+  // Nothing is told of a closed link.
+  link_.ReportLost(test::kMissingSerialPortCode);
+  EXPECT_EQ(losses.told(), 1);
+  Open();
+  EXPECT_EQ(link_.LossCause(), 0);
+  // Once cleared, the handler is told nothing.
+  link_.ClearLossHandler();
+  link_.ReportLost(test::kMissingSerialPortCode);
+  EXPECT_EQ(link_.LossCause(), test::kMissingSerialPortCode);
+  EXPECT_EQ(losses.told(), 1);
   link_.CloseLink();
 }
 
@@ -446,10 +476,11 @@ TEST_F(LinkTest, SerialChannelOverAPty) {
   second.SetSerialDevice(sim_.pty_path());
   EXPECT_EQ(second.OpenLink(), EBUSY);
   EXPECT_EQ(second.state(), LinkState::kClosed);
-  // The simulator's end of the pty closes with it.
-  EXPECT_FALSE(link_.PeerGone());
+  // The simulator's end of the pty closes with it: the tty hangs up.
+  EXPECT_EQ(link_.LossCause(), 0);
   sim_.Stop();
-  EXPECT_TRUE(test::Eventually([&] { return link_.PeerGone(); }));
+  EXPECT_TRUE(test::Eventually([&] { return link_.LossCause() != 0; }));
+  EXPECT_EQ(link_.LossCause(), EIO);
   EXPECT_EQ(link_.state(), LinkState::kRunning);
 }
 
@@ -490,6 +521,14 @@ class BareGateway {
            static_cast<int>(bytes.size());
   }
 
+  // Closes the connection with a reset instead of the end of the stream.
+  void Reset() {
+    const linger now{.l_onoff = 1, .l_linger = 0};
+    ::setsockopt(connection_.get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now),
+                 sizeof now);
+    connection_.Reset();
+  }
+
   auto connection() const { return connection_.get(); }
   GatewayLink& link() { return link_; }
   size_t frames() const { return recorder_.frames(); }
@@ -501,23 +540,37 @@ class BareGateway {
   GatewayLink link_{test::FastTiming()};
 };
 
-// The hang-up alone, and one that comes right behind a frame, before the receive thread has read
-// it: both are seen, and the frame is not lost.
-TEST(LinkPeerGone, APeerThatShutsOnlyItsSendingHalfIsGone) {
-  for (const std::string& last_frame : {std::string(), "01md,!" + kEnd}) {
-    SCOPED_TRACE(last_frame.empty() ? "the hang-up alone" : "a frame and the hang-up");
+// The end of the stream, also of the sending half alone, or a reset: each is the loss, with its
+// cause, and a frame that came right behind it, before the receive thread has read it, is not
+// lost.
+TEST(LinkPeerGone, TheEndOfTheStreamOrAResetIsTheLossWithItsCause) {
+  const struct {
+    const char* name;
+    std::string last_frame;
+    bool reset;
+    int cause;
+  } cases[] = {
+      {"the sending half shut", "", false, kLinkAborted},
+      {"a frame and the sending half shut", "01md,!" + kEnd, false, kLinkAborted},
+      {"a reset", "", true, test::kConnectionReset},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     BareGateway gateway;
     ASSERT_TRUE(gateway.Connect());
-    // Many idle polls, none of them taken for a hang-up.
+    // Many idle polls, none of them taken for a loss.
     std::this_thread::sleep_for(milliseconds(100));
-    EXPECT_FALSE(gateway.link().PeerGone());
-    ASSERT_TRUE(gateway.Send(last_frame));
-    ::shutdown(gateway.connection(), kSendingHalf);
-    // It would still take frames, but no reply is coming.
-    EXPECT_TRUE(test::Eventually([&] { return gateway.link().PeerGone(); }));
-    EXPECT_EQ(gateway.frames(), last_frame.empty() ? 0U : 1U);
+    EXPECT_EQ(gateway.link().LossCause(), 0);
+    ASSERT_TRUE(gateway.Send(c.last_frame));
+    if (c.reset) {
+      gateway.Reset();
+    } else {
+      ::shutdown(gateway.connection(), kSendingHalf);
+    }
+    EXPECT_TRUE(test::Eventually([&] { return gateway.link().LossCause() != 0; }));
+    EXPECT_EQ(gateway.link().LossCause(), c.cause);
+    EXPECT_EQ(gateway.frames(), c.last_frame.empty() ? 0U : 1U);
     EXPECT_EQ(gateway.link().state(), LinkState::kRunning);
-    EXPECT_EQ(gateway.link().SendFrame("MD" + kEnd), 0);
   }
 }
 

@@ -23,7 +23,7 @@ TEST(UdevDeviceSource, PortsAreNamedAfterTheirDeviceNodes) {
     EXPECT_EQ(::stat(device.device->c_str(), &node), 0) << name;
   }
   // Watching starts and stops cleanly with or without a device manager to hear from.
-  source.StartWatching([] {});
+  source.StartWatching([](const PortChange&) {});
   source.StopWatching();
 }
 

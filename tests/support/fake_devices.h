@@ -17,10 +17,10 @@ class FakeDevices final : public DeviceSource {
   }
 
   // As the watcher thread would, from the calling thread.
-  void Change() {
+  void Change(const PortChange& change = {}) {
     std::lock_guard lock(mutex_);
     if (on_change_) {
-      on_change_();
+      on_change_(change);
     }
   }
 

@@ -18,6 +18,7 @@ inline constexpr int kMissingSerialPortCode = 2;    // ERROR_FILE_NOT_FOUND
 inline constexpr int kAddressInUse = 10048;         // WSAEADDRINUSE
 inline constexpr int kAddressNotAvailable = 10049;  // WSAEADDRNOTAVAIL
 inline constexpr int kConnectionRefused = 10061;    // WSAECONNREFUSED
+inline constexpr int kConnectionReset = 10054;      // WSAECONNRESET
 #else
 inline constexpr bool kInProcessSerialPort = true;
 inline const std::string kMissingSerialDevice = "/dev/tickwell-no-such-port";
@@ -25,6 +26,7 @@ inline constexpr int kMissingSerialPortCode = ENOENT;
 inline constexpr int kAddressInUse = EADDRINUSE;
 inline constexpr int kAddressNotAvailable = EADDRNOTAVAIL;
 inline constexpr int kConnectionRefused = ECONNREFUSED;
+inline constexpr int kConnectionReset = ECONNRESET;
 #endif
 
 double ProcessCpuSeconds();

@@ -49,7 +49,7 @@ TEST(GivenPortsSource, ChangesAreTheSystemsAndStopWithIt) {
   test::FakeDevices system;
   GivenPortsSource devices(system, {kPty});
   int changes = 0;
-  devices.StartWatching([&] { ++changes; });
+  devices.StartWatching([&](const PortChange&) { ++changes; });
   system.Change();
   EXPECT_EQ(changes, 1);
   devices.StopWatching();

@@ -4,6 +4,10 @@
 // The device-change events build on <windows.h>.
 #include <dbt.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/setupdi_device_source_win32.h"
 
 namespace tickwell {
@@ -26,13 +30,34 @@ TEST(SetupDiDeviceSource, OnlyAPortThatArrivesOrLeavesIsAChange) {
   for (const auto& c : cases) {
     SetupDiDeviceSource source;
     int changes = 0;
-    source.StartWatching([&changes] { ++changes; });
+    source.StartWatching([&changes](const PortChange&) { ++changes; });
     DEV_BROADCAST_HDR header{};
     header.dbch_size = sizeof header;
     header.dbch_devicetype = c.device_type;
     source.OnDeviceChange(c.event, c.device_type == 0 ? 0 : reinterpret_cast<intptr_t>(&header));
     EXPECT_EQ(changes, c.change ? 1 : 0) << std::hex << c.event << " type " << c.device_type;
   }
+}
+
+// A port's removal names the device that the link opens for it, and the cause of its loss.
+TEST(SetupDiDeviceSource, ARemovedPortIsNamedByItsDevice) {
+  struct {
+    DEV_BROADCAST_PORT_W port;
+    wchar_t rest[8];
+  } message{};
+  const std::wstring name = L"COM12";
+  message.port.dbcp_size = static_cast<DWORD>(sizeof(DEV_BROADCAST_PORT_W) + name.size() * 2);
+  message.port.dbcp_devicetype = DBT_DEVTYP_PORT;
+  std::copy(name.begin(), name.end(), message.port.dbcp_name);
+  SetupDiDeviceSource source;
+  std::vector<PortChange> changes;
+  source.StartWatching([&changes](const PortChange& change) { changes.push_back(change); });
+  source.OnDeviceChange(DBT_DEVICEARRIVAL, reinterpret_cast<intptr_t>(&message));
+  source.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<intptr_t>(&message));
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].removed_device, "");
+  EXPECT_EQ(changes[1].removed_device, "\\\\.\\COM12");
+  EXPECT_EQ(changes[1].removal_cause, static_cast<int>(ERROR_DEVICE_REMOVED));
 }
 
 }  // namespace
