@@ -67,8 +67,8 @@ void Server::SendRaw(std::string bytes) {
   Post({.raw = std::move(bytes)});
 }
 
-void Server::CloseConnections() {
-  Post({.close_connections = true});
+void Server::CloseConnections(bool reset) {
+  Post({.close_connections = true, .reset = reset});
 }
 
 void Server::Post(Action action) {
@@ -141,7 +141,12 @@ void Server::RunActions() {
   }
   for (Action& action : actions) {
     if (action.close_connections) {
-      std::erase_if(connections_, [](const auto& entry) { return entry.second.tcp; });
+      std::erase_if(connections_, [&action](const auto& entry) {
+        if (entry.second.tcp && action.reset) {
+          ResetOnClose(entry.second.fd.get());
+        }
+        return entry.second.tcp;
+      });
     }
     if (!action.raw.empty()) {
       std::vector<ConnectionId> ids;

@@ -42,7 +42,8 @@ class Server {
   const std::string& pty_path() const { return pty_path_; }
 
   void SendRaw(std::string bytes);
-  void CloseConnections();
+  // reset: with a reset of each connection instead of the end of its stream.
+  void CloseConnections(bool reset);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -65,6 +66,7 @@ class Server {
   };
   struct Action {
     bool close_connections = false;
+    bool reset = false;  // of the connections closed
     std::string raw{};
   };
 

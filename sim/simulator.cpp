@@ -102,7 +102,13 @@ void Simulator::CloseAfterReplies(int n) {
 
 void Simulator::CloseConnections() {
   if (server_) {
-    server_->CloseConnections();
+    server_->CloseConnections(false);
+  }
+}
+
+void Simulator::ResetConnections() {
+  if (server_) {
+    server_->CloseConnections(true);
   }
 }
 

@@ -63,6 +63,7 @@ class Simulator {
   // counted); n <= 0 cancels.
   void CloseAfterReplies(int n);
   void CloseConnections();  // every TCP client
+  void ResetConnections();  // every TCP client, with a reset instead of the end of the stream
 
   // The latest kReceivedFramesKept complete frames received, in order, without their end byte.
   std::vector<std::string> Received() const;

@@ -50,6 +50,9 @@ struct Accepted {
 };
 Accepted Accept(NativeSocket listener);
 
+// Makes the socket's close a reset of its connection instead of the end of its stream.
+void ResetOnClose(NativeSocket socket);
+
 // Bytes moved, 0 at the end of the stream (reads), or -1 with the cause in LastSocketError().
 // stream is false for the pty's master, which is no socket.
 long ReadSome(NativeSocket from, bool stream, char* into, size_t size);

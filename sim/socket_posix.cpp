@@ -61,6 +61,11 @@ void Wakeup::Drain() {
   }
 }
 
+void ResetOnClose(NativeSocket socket) {
+  const linger now{.l_onoff = 1, .l_linger = 0};
+  ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+}
+
 Accepted Accept(NativeSocket listener) {
   UniqueSocket client(::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
   if (!client) {

@@ -76,6 +76,11 @@ void Wakeup::Drain() {
   }
 }
 
+void ResetOnClose(NativeSocket socket) {
+  const linger now{.l_onoff = 1, .l_linger = 0};
+  ::setsockopt(socket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof now);
+}
+
 Accepted Accept(NativeSocket listener) {
   UniqueSocket client(::accept(listener, nullptr, nullptr));
   if (!client) {
