@@ -151,13 +151,11 @@ class SoakPhase {
       report_.Wrong("the gateway status " + std::to_string(status) + " never arrived");
     }
     if (fault == Fault::kGatewayClose) {
-      // The link cannot tell a closed connection from a quiet line: the next exchange times
-      // out, its frame draws a reset, and the one after fails to send: with the reset itself
-      // while the receive thread has not read it yet, with a broken pipe once it has. Then the
+      // The closed connection is the link's loss: the next exchange ends with it at once, or
+      // with the reset its own frame drew, should that come before the end is read. Then the
       // link reopens.
       const SoakCommand probe{command::AskRunning(), [] { return true; }};
-      Exchange(probe, fault, kLinkTimeout);
-      Exchange(probe, fault, EPIPE, ECONNRESET);
+      Exchange(probe, fault, kLinkAborted, ECONNRESET);
       link_.CloseLink();
       Open();
     }

@@ -2,7 +2,9 @@
 // it, says why in one box and offers the ports present now, within a second, whatever it was doing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -133,6 +135,7 @@ TEST(LinkLoss, EachCauseDisconnectsWithinASecondWithOneBoxAndTheListRebuilt) {
     // A port plugged in meanwhile, which the list shows once rebuilt; the pty stays listed
     // where it is still there, as one the system does not list.
     h.devices().Set({test::DevicePort("Other USB", "/dev/ttyUSB7")});
+    const size_t log_before = ui.Log().size();
     const auto lost = Clock::now();
     const int cause = c.lose(h);
     ASSERT_TRUE(h.WaitBoxes(1));
@@ -142,6 +145,10 @@ TEST(LinkLoss, EachCauseDisconnectsWithinASecondWithOneBoxAndTheListRebuilt) {
     EXPECT_EQ(h.StateAtLastBox(), LinkState::kClosed);
     EXPECT_EQ(Appearance(ui), after_disconnect);
     EXPECT_EQ(ui.State(kIdPortList).items, std::vector<std::string>{"Other USB (/dev/ttyUSB7)"});
+    const std::vector<std::string> log = ui.Log();
+    EXPECT_EQ(std::count(log.begin() + static_cast<std::ptrdiff_t>(log_before), log.end(),
+                         "reset " + std::to_string(kIdPortList)),
+              1);
     if (c.gateway.usb) {
       EXPECT_EQ(DescriptorsOn(pty), c.left_on_pty);
     } else {
@@ -199,6 +206,7 @@ TEST(LinkLoss, AnExchangeInFlightEndsAtOnceAndTheLossIsToldOnce) {
       h.ConnectLan();
     }
     ASSERT_TRUE(h.sim().WaitForReceived(1, milliseconds(2000)));
+    h.devices().Set({test::DevicePort("Other USB", "/dev/ttyUSB7")});
     const auto lost = Clock::now();
     h.sim().CloseConnections();
     ASSERT_TRUE(h.WaitBoxes(1));
@@ -213,6 +221,7 @@ TEST(LinkLoss, AnExchangeInFlightEndsAtOnceAndTheLossIsToldOnce) {
       EXPECT_FALSE(ui.State(id).enabled) << id;
     }
     EXPECT_FALSE(ui.State(kIdBusy).visible);
+    EXPECT_EQ(ui.State(kIdPortList).items, std::vector<std::string>{"Other USB (/dev/ttyUSB7)"});
     // And the port is free again: a new connect to the gateway, now prompt, works.
     h.sim().SetReplyDelay(1, milliseconds(0));
     h.ConnectLan();
