@@ -48,7 +48,7 @@ void FdTransport::WaitReadable(milliseconds limit) {
     return;
   }
   // Ready with nothing to read: a hang-up, a reset, a vanished device.
-  if (const int cause = EndCause(fds[1].revents); cause != 0) {
+  if (const int cause = EndCause(); cause != 0) {
     NoteLost(cause);
   }
 }

@@ -22,9 +22,9 @@ class FdTransport : public Transport {
 
  protected:
   int fd() const { return fd_.get(); }
-  // Asked when the line polled ready (revents) with nothing waiting: the cause of its end, or 0
-  // when it has not ended.
-  virtual int EndCause(short revents) = 0;
+  // Asked when the line polled ready with nothing waiting: the cause of its end, or 0 when it
+  // has not ended.
+  virtual int EndCause() = 0;
 
  private:
   UniqueFd fd_;

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <optional>
 
 #include "link/fd_transport_posix.h"
 #include "link/link_errors.h"
@@ -21,18 +20,6 @@ class SerialTransport final : public FdTransport {
       : FdTransport(std::move(fd), std::move(wakeup)),
         write_timeout_(timing.transport_timeout),
         write_per_byte_(timing.serial_write_per_byte) {}
-
-  int BytesWaiting() override { return FdTransport::BytesWaiting() + (held_ ? 1 : 0); }
-
-  Result<size_t> Read(std::span<uint8_t> into) override {
-    if (!held_ || into.empty()) {
-      return FdTransport::Read(into);
-    }
-    into[0] = *held_;
-    held_.reset();
-    const Result<size_t> more = FdTransport::Read(into.subspan(1));
-    return Result<size_t>::Success(1 + (more.ok() ? more.value : 0));
-  }
 
   int Write(std::string_view bytes) override {
     // As a COM port's write time-out: a fixed part and a part for every byte.
@@ -61,28 +48,13 @@ class SerialTransport final : public FdTransport {
   }
 
  protected:
-  // Only a read tells a hung-up tty: a pty whose other side closed fails it with EIO, a removed
-  // device's tty reads as the end of a file. A byte that came meanwhile is held for the next read.
-  int EndCause(short revents) override {
-    uint8_t byte = 0;
-    const ssize_t got = ::read(fd(), &byte, 1);
-    if (got == 1) {
-      held_ = byte;
-      return 0;
-    }
-    if (got == 0) {
-      return EIO;
-    }
-    if (errno != EAGAIN && errno != EINTR) {
-      return errno;
-    }
-    return (revents & (POLLHUP | POLLERR)) != 0 ? EIO : 0;
-  }
+  // A raw tty is ready with nothing to read only once it has hung up: a pty whose other side
+  // closed, a removed device's tty. Their calls fail with EIO.
+  int EndCause() override { return EIO; }
 
  private:
   milliseconds write_timeout_;
   milliseconds write_per_byte_;
-  std::optional<uint8_t> held_;  // receive thread only
 };
 
 // No echo, no line editing, no translation or software flow control; the speed and the rest of

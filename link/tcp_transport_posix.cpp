@@ -35,7 +35,7 @@ class TcpTransport final : public FdTransport {
 
  protected:
   // A look that takes nothing: the end of the stream, a reset's cause, or bytes after all.
-  int EndCause(short /*revents*/) override {
+  int EndCause() override {
     char byte = 0;
     const ssize_t got = ::recv(fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     if (got >= 0) {
