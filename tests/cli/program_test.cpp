@@ -767,7 +767,10 @@ TEST(CliProgram, AGatewayThatHangsUpIsOpenedAgainOnceBeforeTheNextNode) {
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> lines = run.OutLines();
     ASSERT_EQ(lines.size(), 4u) << run.out;
-    EXPECT_NE(lines[1].find("    1  failed: "), std::string::npos) << run.out;
+    // Its exchange ends with the loss, in words.
+    EXPECT_TRUE(lines[1].ends_with(
+        "    1  failed: the link was lost: 通信エラー : 20000 (the gateway closed the connection)"))
+        << run.out;
     EXPECT_NE(lines[2].find("    2  Non-active  DO1=off:7:8"), std::string::npos) << run.out;
     // Node 4's model, read over the link opened again, has no outputs.
     EXPECT_NE(lines[3].find("    4  failed: " + std::string(kNoOutputsText)), std::string::npos)
