@@ -17,6 +17,7 @@
 #include "platform/system_device_source.h"
 #include "sim/simulator.h"
 #include "tests/cli/cli_process.h"
+#include "tests/cli/site_gateway.h"
 #include "tests/support/eventually.h"
 #include "tests/support/loopback_listener.h"
 
@@ -71,14 +72,6 @@ std::string RefusingAddress() {
   sim::Simulator sim({.listen_host = "127.0.0.1", .listen_port = 0, .pty = false, .nodes = {}});
   EXPECT_EQ(sim.Start(), 0);
   return "127.0.0.1:" + std::to_string(sim.port());  // free again once the simulator is gone
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 const std::string kAsk1 = "02OI ";

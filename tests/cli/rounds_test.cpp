@@ -58,8 +58,8 @@ TEST(CliRounds, AGatewayThatStartsLateIsReadFromTheRoundAfter) {
   ComingBack late;
   late.Down();
   SiteGateway steady(Node1());
-  CliProcess cli({"--lan", late.lan(), "--lan", steady.lan(), "--node", "1", "read", "--every",
-                  "300", "--count", "3"});
+  CliProcess cli({"--lan", late.lan(), "--lan", steady.lan(), "--node", "1", "--verbose", "read",
+                  "--every", "300", "--count", "3"});
   ASSERT_TRUE(cli.ReadOutLine().starts_with("GATEWAY"));
   ASSERT_TRUE(cli.ReadOutLine().starts_with("round 1 at "));
   // The first open has been refused by now, and waits out its 3 s; the gateway comes up within it.
@@ -90,13 +90,16 @@ TEST(CliRounds, AGatewayThatStartsLateIsReadFromTheRoundAfter) {
     EXPECT_EQ(lines, std::vector<std::string>{steady.lan() + node + "Non-active  " + kNode1})
         << run.out;
   }
-  EXPECT_EQ(run.err,
-            "tickwell-cli: 3 rounds, 1 failed read\n"
-            "tickwell-cli: 1 of 3 rounds failed on " +
-                late.lan() +
-                "\n"
-                "tickwell-cli: 0 of 3 rounds failed on " +
-                steady.lan() + "\n");
+  // The trace says why, once.
+  EXPECT_EQ(Count(run.err, " opening the link again"), 1u) << run.err;
+  EXPECT_NE(run.err.find("\n" + late.lan() + " the last open failed; opening the link again\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(run.err.ends_with(
+      "\ntickwell-cli: 3 rounds, 1 failed read\n"
+      "tickwell-cli: 1 of 3 rounds failed on " +
+      late.lan() + "\ntickwell-cli: 0 of 3 rounds failed on " + steady.lan() + "\n"))
+      << run.err;
 }
 
 TEST(CliRounds, AGatewayThatRestartsIsReadAgainInTheNextRound) {

@@ -130,14 +130,20 @@ TEST(CliRunOutput, EveryReadsInRoundsUntilTheStopAndSumsThemUp) {
     return std::vector<std::string>{"--lan", gateway.lan(), "--node", "1,3",     "--timeout",
                                     "300",   "--json",      "read",   "--every", period};
   };
+  const auto started = std::chrono::system_clock::now();
   CliProcess cli(every("400"));
   std::vector<nlohmann::json> lines;
+  std::chrono::system_clock::time_point first_line;
   // Three rounds, and node 1 of the fourth: the stop comes while silent node 3 is asked.
   for (int i = 0; i < 7; ++i) {
     const std::string line = cli.ReadOutLine(5s);
     ASSERT_FALSE(line.empty()) << "line " << i;
     lines.push_back(nlohmann::json::parse(line));
+    first_line = i == 0 ? std::chrono::system_clock::now() : first_line;
   }
+  // The time is the clock's when the round began, to the millisecond.
+  EXPECT_GE(StampTime(lines[0]), std::chrono::floor<std::chrono::milliseconds>(started));
+  EXPECT_LE(StampTime(lines[0]), first_line);
   cli.Signal(SIGINT);
   const CliRun run = cli.Wait();
   EXPECT_EQ(run.status, 130) << run.err;
