@@ -160,8 +160,8 @@ def check_rounds_over_a_restart(cli):
     err = err.decode("utf-8", "replace")
     if (running.returncode != 0 or [(r["ok"], r["reopened"]) for r in reports] != [
             (True, False), (True, True), (True, False)]
-            or err != "tickwell-cli: 3 rounds, 0 failed reads\n"
-                      "tickwell-cli: 0 of 3 rounds failed on %s\n" % address):
+            or err.splitlines() != ["tickwell-cli: 3 rounds, 0 failed reads",
+                                    "tickwell-cli: 0 of 3 rounds failed on " + address]):
         fail(f"rounds over a restart: status {running.returncode}, {reports!r}, {err!r}")
 
 
