@@ -30,6 +30,13 @@ std::string CauseText(int cause, std::string_view where) {
   return Beside(FormatLinkError(cause), where, SystemErrorText(cause));
 }
 
+std::string LossText(int cause) {
+  const std::string text = cause == kLinkAborted ? Beside(FormatLinkError(cause), {},
+                                                          "the gateway closed the connection")
+                                                 : CauseText(cause);
+  return "the link was lost: " + text;
+}
+
 std::string OpenFailureText(int cause, const Endpoint& gateway, const ConnectAttempt& attempt) {
   if (const auto* serial = std::get_if<SerialEndpoint>(&gateway)) {
     if (cause == 0 || LinksOwn(cause)) {

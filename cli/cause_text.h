@@ -13,6 +13,11 @@ namespace tickwell::cli {
 // "通信エラー : 2 (/dev/ttyNOPE: No such file or directory)".
 std::string CauseText(int cause, std::string_view where = {});
 
+// The link lost with cause (its LossCause): that it was, then the cause's text, the end of the
+// stream (kLinkAborted) with words of its own: "the link was lost: 通信エラー : 20000 (the
+// gateway closed the connection)".
+std::string LossText(int cause);
+
 // An open of the link to gateway that failed with cause: CauseText at the device or host, with a
 // hint where the cause has one, and for a connect attempt that failed, what the system said of
 // it beside the link's cause.

@@ -38,6 +38,7 @@ std::string CsvHeader(Command command, bool timed) {
   std::vector<std::string> columns = Columns(command);
   if (timed) {
     columns.insert(columns.begin(), {"round", "time"});
+    columns.push_back("reopened");
   }
   return CsvJoined(columns);
 }
@@ -45,7 +46,8 @@ std::string CsvHeader(Command command, bool timed) {
 std::string CsvLine(Command command, const NodeReport& report,
                     const std::optional<RoundStamp>& stamp) {
   if (stamp) {
-    return CsvJoined({std::to_string(stamp->round), stamp->time}) + "," + CsvLine(command, report);
+    return CsvJoined({std::to_string(stamp->round), stamp->time}) + "," + CsvLine(command, report) +
+           (report.reopened ? ",true" : ",false");
   }
   std::vector<std::string> fields{report.gateway, std::to_string(report.node),
                                   report.fine() ? "true" : "false", report.error};

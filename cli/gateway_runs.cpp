@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -41,14 +42,15 @@ class GatewayRun {
 
   const GatewayWork& work() const { return work_; }
 
-  // The command on the node; not started once the run is stopped, failed with the open's cause
-  // while the link cannot be opened.
-  NodeReport Work(const NodeWork& node) {
+  // The command on the node, the first of its round or not; not started once the run is
+  // stopped, failed with the open's cause while the link cannot be opened.
+  NodeReport Work(const NodeWork& node, bool round_start) {
+    std::optional<int> reopened;
+    if (!stop_.requested()) {
+      reopened = Ready(round_start);
+    }
     NodeReport report;
     report.node = node.node;
-    if (!stop_.requested()) {
-      Ready();
-    }
     if (stop_.requested()) {
       report.started = false;
       report.error = kNotStartedText;
@@ -62,6 +64,7 @@ class GatewayRun {
       }
     }
     report.gateway = name_;
+    report.reopened = reopened;
     return report;
   }
 
@@ -73,18 +76,26 @@ class GatewayRun {
   }
 
   // The link opened for the first node, and opened again for a later one when the gateway has
-  // hung up: once for each hang-up, since an open that fails fails the nodes left.
-  void Ready() {
+  // hung up: once for each hang-up, since an open that fails fails the nodes left. A round
+  // starts with another open after one that failed too, so that a gateway that comes back is
+  // read again. Returns what the link was opened again after (see NodeReport::reopened).
+  std::optional<int> Ready(bool round_start) {
     if (!opened_) {
       opened_ = true;
       Open();
-    } else if (open_cause_ == 0 && link_.LossCause() != 0) {
-      if (options_.verbose) {
-        trace_.Note("the gateway has hung up; opening the link again");
-      }
-      session_.Close();
-      Open();
+      return std::nullopt;
     }
+    const int lost = open_cause_ == 0 ? link_.LossCause() : 0;
+    if (lost == 0 && !(round_start && open_cause_ != 0)) {
+      return std::nullopt;
+    }
+    if (options_.verbose) {
+      trace_.Note(lost != 0 ? "the gateway has hung up; opening the link again"
+                            : "the last open failed; opening the link again");
+    }
+    session_.Close();
+    Open();
+    return lost;
   }
 
   void Open() {
@@ -119,12 +130,14 @@ namespace {
 bool RunOnGateway(GatewayRun& run, Console& console,
                   const std::function<void(NodeReport&)>& report_node) {
   bool fine = true;
+  bool round_start = true;
   for (const NodeWork& node : run.work().nodes) {
     // Nobody would learn what came of more nodes.
     if (console.out_error() != 0) {
       return false;
     }
-    NodeReport report = run.Work(node);
+    NodeReport report = run.Work(node, round_start);
+    round_start = false;
     fine = fine && report.fine();
     report_node(report);
   }

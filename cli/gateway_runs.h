@@ -16,7 +16,8 @@ using ReportSink = std::function<void(const NodeReport& report)>;
 
 class GatewayRun;
 
-// The gateways of a run, each with a link of its own that stays open from round to round.
+// The gateways of a run, each with a link of its own that stays open from round to round, and
+// that a round opens again when its last open failed or the gateway has hung up.
 class GatewayRuns {
  public:
   GatewayRuns(const Options& options, const RunWork& work, Console& console, RunStop& stop);

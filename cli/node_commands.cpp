@@ -10,8 +10,13 @@
 namespace tickwell::cli {
 namespace {
 
-// Only the run's stop aborts an exchange here.
-void Fail(NodeReport& report, int cause) {
+// An exchange that the link's loss ended has its cause, the end of the stream's being
+// kLinkAborted too; else only the run's stop aborts an exchange here.
+void Fail(const Session& session, NodeReport& report, int cause) {
+  if (cause == session.LossCause()) {
+    report.error = LossText(cause);
+    return;
+  }
   report.interrupted = cause == kLinkAborted;
   report.error = report.interrupted ? kInterruptedText : CauseText(cause);
 }
@@ -45,7 +50,7 @@ bool Connect(Session& session, NodeReport& report) {
     return false;
   }
   if (end.cause != 0) {
-    Fail(report, end.cause);
+    Fail(session, report, end.cause);
     return false;
   }
   report.settings = Settings(session.mirror());
@@ -121,7 +126,7 @@ void Apply(Session& session, const NodeWork& work, bool dry_run, NodeReport& rep
   }
   workflow::WriteProgress progress;
   if (const int cause = workflow::WriteSettings(session, &progress); cause != 0) {
-    Fail(report, cause);
+    Fail(session, report, cause);
     report.write = Steps(progress, mirror.output_count);
     return;
   }
@@ -130,7 +135,7 @@ void Apply(Session& session, const NodeWork& work, bool dry_run, NodeReport& rep
     channel.Forget();
   }
   if (const int cause = workflow::ReadSettings(session); cause != 0) {
-    Fail(report, cause);
+    Fail(session, report, cause);
     if (report.interrupted) {
       report.write = Steps(progress, session.mirror().output_count);
     }
@@ -149,7 +154,7 @@ void Apply(Session& session, const NodeWork& work, bool dry_run, NodeReport& rep
 void StartStop(Session& session, bool start, NodeReport& report) {
   report.was_running = report.settings->running;
   if (const int cause = workflow::SetRunning(session, start); cause != 0) {
-    Fail(report, cause);
+    Fail(session, report, cause);
     return;
   }
   report.settings->running = start;
@@ -167,7 +172,7 @@ NodeReport RunNodeCommand(Session& session, const NodeWork& work, Command comman
     } else if (command == Command::kScan && cause == kLinkTimeout) {
       report.silent = true;
     } else {
-      Fail(report, cause);
+      Fail(session, report, cause);
     }
     return report;
   }

@@ -61,6 +61,9 @@ struct NodeReport {
   std::optional<bool> was_running;       // start, stop
   std::optional<WriteSteps> write;       // apply, when its write failed or was interrupted
   std::optional<std::vector<OutputChange>> changes;  // apply --dry-run, instead of a write
+  // The link was opened again before this node: after its loss, with the loss's cause, or, 0,
+  // after an open that failed.
+  std::optional<int> reopened;
 
   bool fine() const { return error.empty(); }
   // scan: the address answered with its model.

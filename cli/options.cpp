@@ -53,8 +53,13 @@ the time left), which the final lines replace; --quiet leaves it out.
 
 read --every MS [--count N] reads again every MS milliseconds, over links kept
 open, until N rounds or Ctrl-C; each round is headed "round N at TIME" (UTC),
-or has "round" and "time" in each JSON line and the first CSV columns; at the
-end standard error says how many rounds and failed reads there were.
+or has "round" and "time" in each JSON line and the first CSV columns. A round
+opens a gateway's link again when its last open failed or the gateway hung up,
+so that a gateway that comes back is read again: the table says "opening the
+link again" and why on a line before the node's, JSON has "reopened": true and
+CSV its last column "reopened". At the end standard error says how many
+rounds and failed reads there were, and for each gateway in how many rounds a
+read of it failed.
 
 Backup and restore: apply --from FILE (- for standard input) takes what read
 --json printed and writes each node's enable flags and times as the file holds
@@ -84,7 +89,8 @@ When a write fails or is stopped, apply's line says how far it got, in the
 steps OC (the enable flags) and DO1 to DOn (their times): those written
 (answered), the one left unanswered (the node may have taken it) and those not
 written; in JSON "written", "unanswered" and "not_written". A link that the
-gateway closes or resets is opened again, once, before the next node.
+gateway closes or resets ends the exchange in flight at once, "the link was
+lost" and the cause, and is opened again, once, before the next node.
 
 SIGINT (Ctrl-C) and SIGTERM end the exchange in flight and send nothing more;
 each node still gets its line, the nodes not reached "not started". A second

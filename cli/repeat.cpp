@@ -2,8 +2,10 @@
 
 #include <ctime>
 #include <iomanip>
+#include <map>
 #include <sstream>
 
+#include "cli/gateway_address.h"
 #include "cli/gateway_runs.h"
 
 namespace tickwell::cli {
@@ -28,6 +30,7 @@ int RepeatRounds(const Options& options, const RunWork& work, const RunOutput& o
   output.Header(true);
   int status = kExitFine;
   size_t failed = 0;
+  std::map<std::string, int> failed_rounds;  // by gateway name
   int rounds = 0;
   auto next = std::chrono::steady_clock::now();
   while (!stop.requested() && (!options.count || rounds < *options.count)) {
@@ -40,6 +43,9 @@ int RepeatRounds(const Options& options, const RunWork& work, const RunOutput& o
     }
     const RoundEnd end = output.Round(runs, stamp);
     failed += end.failed;
+    for (const std::string& gateway : end.failed_gateways) {
+      ++failed_rounds[gateway];
+    }
     status = end.status != kExitFine ? end.status : status;
     if (console.out_error() != 0) {
       break;
@@ -48,10 +54,14 @@ int RepeatRounds(const Options& options, const RunWork& work, const RunOutput& o
     next = std::max(next + *options.every, std::chrono::steady_clock::now());
   }
   if (!options.quiet) {
-    std::ostringstream summary;
-    summary << "tickwell-cli: " << rounds << (rounds == 1 ? " round, " : " rounds, ") << failed
-            << " failed " << (failed == 1 ? "read" : "reads");
-    console.Err(summary.str());
+    const std::string of_rounds = std::to_string(rounds) + (rounds == 1 ? " round" : " rounds");
+    console.Err("tickwell-cli: " + of_rounds + ", " + std::to_string(failed) + " failed " +
+                (failed == 1 ? "read" : "reads"));
+    for (const GatewayWork& gateway : work.gateways) {
+      const std::string name = GatewayName(gateway.gateway);
+      console.Err("tickwell-cli: " + std::to_string(failed_rounds[name]) + " of " + of_rounds +
+                  " failed on " + name);
+    }
   }
   return status;
 }

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/cause_text.h"
+
 namespace tickwell::cli {
 namespace {
 
@@ -122,12 +124,18 @@ std::string PlainLine(Command command, const NodeReport& report, size_t gateway_
   return line + StateText(*report.was_running) + " -> " + StateText(report.settings->running);
 }
 
+std::string PlainReopenLine(const NodeReport& report, size_t gateway_width) {
+  return Padded(report.gateway, gateway_width) + "        opening the link again: " +
+         (*report.reopened == 0 ? "the last open failed" : LossText(*report.reopened));
+}
+
 std::string JsonLine(Command command, const NodeReport& report,
                      const std::optional<RoundStamp>& stamp) {
   nlohmann::ordered_json json;
   if (stamp) {
     json["round"] = stamp->round;
     json["time"] = stamp->time;
+    json["reopened"] = report.reopened.has_value();
   }
   json["gateway"] = report.gateway;
   json["node"] = report.node;

@@ -42,12 +42,18 @@ RoundEnd RunOutput::Round(GatewayRuns& runs, const std::optional<RoundStamp>& st
   RoundEnd end;
   end.status = runs.Round([&](const NodeReport& report) {
     progress.NodeDone(scan ? report.answered() : report.fine());
-    end.failed += !report.fine() && report.started && !report.interrupted ? 1 : 0;
+    if (!report.fine() && report.started && !report.interrupted) {
+      ++end.failed;
+      end.failed_gateways.insert(report.gateway);
+    }
     // A silent address is what a scan finds out, not a line of its own.
     if (report.silent) {
       return;
     }
     answered += report.answered() ? 1 : 0;
+    if (stamp && report.reopened && !options_.json && !options_.csv) {
+      console_.Out(PlainReopenLine(report, width_));
+    }
     console_.Out(Line(report, stamp));
   });
   if (scan && !options_.json && !options_.csv) {

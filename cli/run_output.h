@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "cli/console.h"
@@ -15,6 +16,7 @@ namespace tickwell::cli {
 struct RoundEnd {
   int status = kExitFine;
   size_t failed = 0;  // nodes that failed, not those the stop kept from being worked on
+  std::set<std::string> failed_gateways;  // by name, those of the nodes that failed
 };
 
 // A run's lines on standard output, in the form the options ask for: a table for people, JSON
@@ -26,7 +28,8 @@ class RunOutput {
   // The table's or the CSV's header; JSON has none.
   void Header(bool timed) const;
   // One round: each node's line as its report comes, then for a scan the count of those that
-  // answered. stamp: the round's, in a repeat.
+  // answered. stamp: the round's, in a repeat, where a table says before a node's line that its
+  // link was opened again.
   RoundEnd Round(GatewayRuns& runs, const std::optional<RoundStamp>& stamp) const;
 
  private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system_error_text.h"
+#include "tests/support/system.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -27,6 +28,14 @@ TEST(CauseText, TheLinksOwnCodesKeepTheDialogsTextAlone) {
     EXPECT_EQ(OpenFailureText(cause, SerialEndpoint{"/dev/ttyS0"}, {}), FormatLinkError(cause));
     EXPECT_EQ(OpenFailureText(cause, LanEndpoint{"h", "1"}, {}), FormatLinkError(cause));
   }
+}
+
+TEST(CauseText, ALossSaysSoWithTheEndOfTheStreamInWords) {
+  EXPECT_EQ(LossText(kLinkAborted),
+            "the link was lost: 通信エラー : 20000 (the gateway closed the connection)");
+  EXPECT_EQ(LossText(test::kConnectionReset),
+            "the link was lost: 通信エラー : " + std::to_string(test::kConnectionReset) + " (" +
+                SystemErrorText(test::kConnectionReset) + ")");
 }
 
 #ifndef _WIN32

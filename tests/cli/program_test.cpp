@@ -17,6 +17,7 @@
 #include "platform/system_device_source.h"
 #include "sim/simulator.h"
 #include "tests/cli/cli_process.h"
+#include "tests/cli/site_gateway.h"
 #include "tests/support/eventually.h"
 #include "tests/support/loopback_listener.h"
 
@@ -71,14 +72,6 @@ std::string RefusingAddress() {
   sim::Simulator sim({.listen_host = "127.0.0.1", .listen_port = 0, .pty = false, .nodes = {}});
   EXPECT_EQ(sim.Start(), 0);
   return "127.0.0.1:" + std::to_string(sim.port());  // free again once the simulator is gone
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 const std::string kAsk1 = "02OI ";
@@ -767,7 +760,10 @@ TEST(CliProgram, AGatewayThatHangsUpIsOpenedAgainOnceBeforeTheNextNode) {
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> lines = run.OutLines();
     ASSERT_EQ(lines.size(), 4u) << run.out;
-    EXPECT_NE(lines[1].find("    1  failed: "), std::string::npos) << run.out;
+    // Its exchange ends with the loss, in words.
+    EXPECT_TRUE(lines[1].ends_with(
+        "    1  failed: the link was lost: 通信エラー : 20000 (the gateway closed the connection)"))
+        << run.out;
     EXPECT_NE(lines[2].find("    2  Non-active  DO1=off:7:8"), std::string::npos) << run.out;
     // Node 4's model, read over the link opened again, has no outputs.
     EXPECT_NE(lines[3].find("    4  failed: " + std::string(kNoOutputsText)), std::string::npos)

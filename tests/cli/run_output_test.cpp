@@ -130,14 +130,20 @@ TEST(CliRunOutput, EveryReadsInRoundsUntilTheStopAndSumsThemUp) {
     return std::vector<std::string>{"--lan", gateway.lan(), "--node", "1,3",     "--timeout",
                                     "300",   "--json",      "read",   "--every", period};
   };
+  const auto started = std::chrono::system_clock::now();
   CliProcess cli(every("400"));
   std::vector<nlohmann::json> lines;
+  std::chrono::system_clock::time_point first_line;
   // Three rounds, and node 1 of the fourth: the stop comes while silent node 3 is asked.
   for (int i = 0; i < 7; ++i) {
     const std::string line = cli.ReadOutLine(5s);
     ASSERT_FALSE(line.empty()) << "line " << i;
     lines.push_back(nlohmann::json::parse(line));
+    first_line = i == 0 ? std::chrono::system_clock::now() : first_line;
   }
+  // The time is the clock's when the round began, to the millisecond.
+  EXPECT_GE(StampTime(lines[0]), std::chrono::floor<std::chrono::milliseconds>(started));
+  EXPECT_LE(StampTime(lines[0]), first_line);
   cli.Signal(SIGINT);
   const CliRun run = cli.Wait();
   EXPECT_EQ(run.status, 130) << run.err;
@@ -151,7 +157,11 @@ TEST(CliRunOutput, EveryReadsInRoundsUntilTheStopAndSumsThemUp) {
   EXPECT_GE(period, kEvery - 5ms);
   EXPECT_LT(period, kEvery + 150ms);
   // The read that the stop cut short is not a failure of the node.
-  EXPECT_TRUE(run.err.starts_with("tickwell-cli: 4 rounds, 3 failed reads\n")) << run.err;
+  EXPECT_TRUE(
+      run.err.starts_with("tickwell-cli: 4 rounds, 3 failed reads\ntickwell-cli: 3 of 4 "
+                          "rounds failed on " +
+                          gateway.lan() + "\n"))
+      << run.err;
   EXPECT_NE(run.err.find("stopped by SIGINT"), std::string::npos) << run.err;
 
   // A stop between rounds ends the wait for the next at once.
@@ -169,11 +179,28 @@ TEST(CliRunOutput, EveryReadsInRoundsUntilTheStopAndSumsThemUp) {
   const CliRun counted =
       RunCli({"--lan", gateway.lan(), "--node", "1", "read", "--every", "50", "--count", "2"});
   EXPECT_EQ(counted.status, 0) << counted.err;
-  EXPECT_EQ(counted.err, "tickwell-cli: 2 rounds, 0 failed reads\n");
+  EXPECT_EQ(counted.err,
+            "tickwell-cli: 2 rounds, 0 failed reads\ntickwell-cli: 0 of 2 rounds "
+            "failed on " +
+                gateway.lan() + "\n");
   const std::vector<std::string> out = counted.OutLines();
   ASSERT_EQ(out.size(), 5u) << counted.out;
   EXPECT_TRUE(out[1].starts_with("round 1 at ")) << out[1];
   EXPECT_TRUE(out[3].starts_with("round 2 at ")) << out[3];
+  // As CSV, the round and its time first and whether the link was opened again last, so that the
+  // columns of a single read keep their places.
+  const auto csv = CsvRows(RunCli(
+      {"--lan", gateway.lan(), "--node", "2", "--csv", "read", "--every", "50", "--count", "2"}));
+  ASSERT_EQ(csv.size(), 3u);
+  EXPECT_EQ(csv[0],
+            (std::vector<std::string>{"round", "time", "gateway", "node", "ok", "error", "running",
+                                      "DO1", "DO2", "DO3", "DO4", "DO5", "reopened"}));
+  for (size_t i = 1; i < csv.size(); ++i) {
+    EXPECT_EQ(csv[i][0], std::to_string(i));
+    EXPECT_EQ(std::vector<std::string>(csv[i].begin() + 2, csv[i].end()),
+              (std::vector<std::string>{gateway.lan(), "2", "true", "", "false", "off:7:8",
+                                        "on:255:1", "", "", "", "false"}));
+  }
   EXPECT_EQ(RunCli({"--lan", gateway.lan(), "--node", "1", "read", "--count", "2"}).status, 2);
 }
 

@@ -32,6 +32,14 @@ bool AnyWrite(const sim::Simulator& sim) {
   return false;
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 std::string TextFile(const std::string& text) {
   static std::atomic<int> made{0};
   const std::string path = ::testing::TempDir() + "tickwell-cli-" + std::to_string(::getpid()) +

@@ -24,6 +24,9 @@ sim::NodeConfig SiteNode(int address, int model, std::array<sim::ChannelState, 5
 // Whether any frame the gateway received writes to a node ("OC" or "OT") or starts or stops it.
 bool AnyWrite(const sim::Simulator& sim);
 
+// How often part occurs in text.
+size_t Count(const std::string& text, const std::string& part);
+
 // A file of text in the test's temporary folder, under a name of its own; its path.
 std::string TextFile(const std::string& text);
 

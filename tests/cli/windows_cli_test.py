@@ -3,7 +3,8 @@ TCP: the frames of a read in the dialog's order, a silent node among answering o
 back, usage errors that send nothing, the system's words for a port and a host that are not
 there, and the exit statuses; a scan that counts only answers,
 a standard output that fails, Ctrl-C (which Wine delivers for SIGINT) in the middle of a list,
-and a gateway that hangs up, whose link is opened again; where Windows has its own ways, no
+a gateway that hangs up, whose link is opened again, and one that restarts between rounds of
+read --every, read again in the next; where Windows has its own ways, no
 progress drawn on a standard error that is not a console, and a backup restored from standard
 input, which Windows reads as text.
 
@@ -127,13 +128,41 @@ def check_hang_up(cli):
     try:
         status, out, err = run(cli, "--lan", "127.0.0.1:" + sim.port, "--node", "1,2,3",
                                "--timeout", "300", "--verbose", "read")
-        if (status != 1 or len(out) != 4 or "1  failed: " not in out[1]
+        if (status != 1 or len(out) != 4 or "1  failed: the link was lost: " not in out[1]
                 or "Non-active" not in out[2] or "Non-active" not in out[3]):
             fail(f"a gateway that hangs up: status {status}, {out!r}, {err!r}")
         if err.count("the gateway has hung up; opening the link again") != 1:
             fail(f"a gateway that hangs up: {err!r}")
     finally:
         sim.close()
+
+
+def check_rounds_over_a_restart(cli):
+    """read --every opens the link again in the round after the gateway went away and came
+    back on its port."""
+    sim = Gateway("--node", "1,model=8")
+    address = "127.0.0.1:" + sim.port
+    running = subprocess.Popen(cli + ["--lan", address, "--node", "1", "--json", "read",
+                                      "--every", "1000", "--count", "3"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    lines = [running.stdout.readline()]
+    sim.close()
+    back = subprocess.Popen([session_test.PROGRAMS.sim, "--listen", address, "--node",
+                             "1,model=8"], stdout=subprocess.PIPE)
+    try:
+        back.stdout.readline()  # listening
+        out, err = running.communicate(timeout=60)
+    finally:
+        back.terminate()
+        back.wait(10)
+        back.stdout.close()
+    reports = [json.loads(line) for line in lines + out.splitlines()]
+    err = err.decode("utf-8", "replace")
+    if (running.returncode != 0 or [(r["ok"], r["reopened"]) for r in reports] != [
+            (True, False), (True, True), (True, False)]
+            or err.splitlines() != ["tickwell-cli: 3 rounds, 0 failed reads",
+                                    "tickwell-cli: 0 of 3 rounds failed on " + address]):
+        fail(f"rounds over a restart: status {running.returncode}, {reports!r}, {err!r}")
 
 
 def main():
@@ -204,6 +233,7 @@ def main():
     finally:
         sim.close()
     check_hang_up(cli)
+    check_rounds_over_a_restart(cli)
     print("ok")
 
 
