@@ -132,8 +132,7 @@ void GatewayLink::DropTransport() {
 }
 
 void GatewayLink::ReportLost(int cause) {
-  const LinkState state = state_.load();
-  if (state == LinkState::kClosed || state == LinkState::kStopping) {
+  if (state_.load() == LinkState::kClosed) {
     return;
   }
   int none = 0;
@@ -250,11 +249,12 @@ void GatewayLink::Receive() {
     if (state != LinkState::kStarting && state != LinkState::kRunning) {
       break;
     }
-    if (const int waiting = transport_->BytesWaiting(); waiting > 0) {
-      ReadWaiting(waiting);
+    if (const int waiting = transport_->BytesWaiting(); waiting <= 0) {
+      error_.store(kLinkNoData);
+    } else if (ReadWaiting(waiting) || transport_->LossCause() == 0) {
+      // Unless the read failed with the line lost: it would fail again, so the loss is told.
       continue;
     }
-    error_.store(kLinkNoData);
     if (state == LinkState::kStarting) {
       // The line has fallen quiet. What arrives during this pause is kept for the open link.
       transport_->Pause(timing_.idle_poll);
@@ -276,7 +276,7 @@ void GatewayLink::Receive() {
   state_.store(LinkState::kClosed);
 }
 
-void GatewayLink::ReadWaiting(int waiting) {
+bool GatewayLink::ReadWaiting(int waiting) {
   const size_t wanted = std::min(received_.size(), static_cast<size_t>(waiting));
   const Result<size_t> got = transport_->Read(std::span(received_.data(), wanted));
   int cause = got.cause;
@@ -287,6 +287,7 @@ void GatewayLink::ReadWaiting(int waiting) {
   if (cause != 0) {
     error_.store(cause);
   }
+  return got.ok();
 }
 
 }  // namespace tickwell

@@ -106,7 +106,8 @@ class GatewayLink {
   void SettleOpen();
   void AwaitSettledOpen();
   void Receive();
-  void ReadWaiting(int waiting);
+  // True unless the read failed.
+  bool ReadWaiting(int waiting);
   void StopReceiver();
   // Under turn_mutex_: the turn goes to the first asker still waiting.
   void PassTurnOn();
