@@ -93,7 +93,7 @@ TEST(LinkLoss, EachCauseDisconnectsWithinASecondWithOneBoxAndTheListRebuilt) {
        {false},
        [](DialogHarness& h) {
          h.sim().ResetConnections();
-         return test::kConnectionReset;
+         return test::ResetCause();
        },
        0},
       {"a pty hung up",

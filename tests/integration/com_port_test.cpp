@@ -19,16 +19,12 @@
 #include "link/transport.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fast_timing.h"
+#include "tests/support/system.h"
 
 namespace tickwell {
 namespace {
 
 const std::string kEnd(1, static_cast<char>(0xC8));
-
-bool UnderWine() {
-  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
 
 int ThreadsOfThisProcess() {
   const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
@@ -161,7 +157,7 @@ TEST_F(ComPortTest, ClosingWithItsReadPendingEndsTheReadFirst) {
 }
 
 TEST_F(ComPortTest, SecondOpenIsRefused) {
-  if (UnderWine()) {
+  if (test::UnderWine()) {
     GTEST_SKIP() << "Wine does not open COM ports exclusively; SerialOpenSharing holds the share "
                     "mode the open asks for";
   }

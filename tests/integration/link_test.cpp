@@ -552,7 +552,7 @@ TEST(LinkPeerGone, TheEndOfTheStreamOrAResetIsTheLossWithItsCause) {
   } cases[] = {
       {"the sending half shut", "", false, kLinkAborted},
       {"a frame and the sending half shut", "01md,!" + kEnd, false, kLinkAborted},
-      {"a reset", "", true, test::kConnectionReset},
+      {"a reset", "", true, test::ResetCause()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

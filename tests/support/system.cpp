@@ -1,5 +1,7 @@
 #include "tests/support/system.h"
 
+#include "link/link_errors.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -8,6 +10,19 @@
 #endif
 
 namespace tickwell::test {
+
+bool UnderWine() {
+#ifdef _WIN32
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
+int ResetCause() {
+  return UnderWine() ? kLinkAborted : kConnectionReset;
+}
 
 double ProcessCpuSeconds() {
 #ifdef _WIN32

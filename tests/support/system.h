@@ -29,6 +29,12 @@ inline constexpr int kConnectionRefused = ECONNREFUSED;
 inline constexpr int kConnectionReset = ECONNRESET;
 #endif
 
+// True for the Windows build run under Wine.
+bool UnderWine();
+// The cause a connection reset by the gateway is lost with. Wine tells a reset as the peer's
+// close (FD_CLOSE without an error code), where Windows gives its WSAECONNRESET.
+int ResetCause();
+
 double ProcessCpuSeconds();
 // Descriptors, or on Windows handles, that the process holds.
 int OpenDescriptors();
