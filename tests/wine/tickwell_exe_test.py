@@ -160,14 +160,23 @@ class TickwellExe(unittest.TestCase):
                    timeout=60, message="Tickwell.exe showed no window:\n" + self.app.log)
         wait_until(lambda: self.screen().dialog(), timeout=60,
                    message="Tickwell.exe showed no dialog:\n" + self.app.log)
-        # Wine hides a managed window only once a window manager has taken it out of the
-        # withdrawn state, and waits 2 s for one before it gives up (winex11's
-        # wait_for_withdrawn_state). This display has none: the test plays its part, so that
-        # the program's end takes the program's own time.
-        self.on_dialog_x_window(lambda display, window: window.change_property(
-            display.intern_atom("WM_STATE"), display.intern_atom("WM_STATE"), 32,
-            [1, 0]))  # NormalState, no icon window
+        self.play_window_manager()
         return self.controls()
+
+    def play_window_manager(self):
+        """Takes the program's mapped windows out of the withdrawn state, as a window manager
+        would. Wine hides a managed window only once one has, and waits 2 s for one before it
+        gives up (winex11's wait_for_withdrawn_state). This display has none: the test plays its
+        part, so that a window's end takes the program's own time."""
+        display = Xlib.display.Display(self.desktop.display)
+        try:
+            for xid in self.desktop.mapped("^Tickwell$"):
+                display.create_resource_object("window", int(xid)).change_property(
+                    display.intern_atom("WM_STATE"), display.intern_atom("WM_STATE"), 32,
+                    [1, 0])  # NormalState, no icon window
+            display.sync()
+        finally:
+            display.close()
 
     def on_dialog_x_window(self, action):
         """action(display, window) on the dialog's X window, over a connection of its own."""
@@ -211,6 +220,7 @@ class TickwellExe(unittest.TestCase):
         wait_until(lambda: self.screen().boxes() == [text],
                    message="no box %r; shown: %r" % (text, self.screen().boxes()))
         self.assertEqual(self.screen().box_icons(), [], "the box %r" % text)
+        self.play_window_manager()
         self.desktop.key("Return")
         wait_until(lambda: not self.screen().boxes(), message="the box stayed")
 
