@@ -75,6 +75,7 @@ TEST(LinkLoss, OneBoxTheWindowDisconnectedAndThePortListMadeAnewOnce) {
     EXPECT_FALSE(ui.State(kIdBusy).visible);
     EXPECT_TRUE(ui.State(kIdVersion).visible);
     EXPECT_EQ(ui.State(kOutputRows[0].on_edit).text, on_time);
+    EXPECT_TRUE(ui.State(kIdConnect).enabled);
     for (const int id : {kIdReceiveSettings, kIdApplySettings, kIdStartStop}) {
       EXPECT_FALSE(ui.State(id).enabled) << id;
     }
