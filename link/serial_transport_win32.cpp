@@ -50,7 +50,8 @@ class SerialTransport final : public InterruptibleTransport {
   }
 
   // Also clears the port's error flags. A port whose driver has gone fails the query (with
-  // ERROR_ACCESS_DENIED, ERROR_BAD_COMMAND, ERROR_DEVICE_REMOVED and the like): the line is lost.
+  // ERROR_ACCESS_DENIED, ERROR_BAD_COMMAND, ERROR_DEVICE_REMOVED and the like; under Wine, a tty
+  // that has hung up with ERROR_NOT_READY): the line is lost.
   int BytesWaiting() override {
     // The watch takes the first byte to come; until it has, nothing is read, which keeps the
     // bytes in order.
@@ -129,7 +130,9 @@ class SerialTransport final : public InterruptibleTransport {
   int EndCause() override { return TakeWatchedByte(); }
 
  private:
-  // Holds the watch's byte once its read has ended: 0, or the cause of that read's failure.
+  // Holds the watch's byte once its read has ended: 0, or the cause of that read's failure, the
+  // line's loss. The port has no read time-outs, so the read ends only with its byte or failed:
+  // under Wine, a tty that hangs up fails it with ERROR_BROKEN_PIPE, and every read after it.
   int TakeWatchedByte() {
     if (!watching_ || !HasOverlappedIoCompleted(&watch_)) {
       return 0;

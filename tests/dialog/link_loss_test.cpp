@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -214,6 +215,16 @@ TEST(LinkLoss, AnExchangeInFlightEndsAtOnceAndTheLossIsToldOnce) {
     ASSERT_TRUE(h.WaitDisconnected());
     EXPECT_LT(Clock::now() - lost, kNoticeLimit);
     EXPECT_EQ(ui.MessageBoxes(), std::vector<std::string>{LinkLossText(kLinkAborted)});
+    EXPECT_EQ(h.StateAtLastBox(), LinkState::kClosed);
+    // The busy display had ended when the box showed.
+    const std::vector<std::string> log = ui.Log();
+    const auto box = std::find_if(
+        log.begin(), log.end(), [](const std::string& entry) { return entry.starts_with("box "); });
+    const auto busy =
+        std::find_if(std::make_reverse_iterator(box), log.rend(), [](const std::string& entry) {
+          return entry.starts_with("show " + std::to_string(kIdBusy));
+        });
+    EXPECT_TRUE(busy == log.rend() || *busy == "show " + std::to_string(kIdBusy) + " 0");
     EXPECT_EQ(h.sim().Received().size(), 1u);  // nothing more was sent
     EXPECT_TRUE(ui.State(kIdConnect).enabled);
     EXPECT_EQ(ui.State(kIdConnect).text, "接続");

@@ -612,6 +612,17 @@ class Desktop:
                                              ("X", "Y", "WIDTH", "HEIGHT")))))
         return found
 
+    def mapped(self, name):
+        """X ids of the mapped windows whose names match name (a regular expression)."""
+        return set(self.xdotool("search", "--onlyvisible", "--name", name).split())
+
+    def seconds_until_mapped(self, name, since, before, timeout=10.0):
+        """Seconds from since (a time.monotonic()) until a window named so, none of the ids in
+        before, is mapped; looked for every 10 ms, so late by that and one xdotool run."""
+        wait_until(lambda: self.mapped(name) - before, timeout=timeout, interval=0.01,
+                   message="no new window %r" % name)
+        return time.monotonic() - since
+
     def focused_xid(self):
         """X id of the window with the input focus, or None (no window: the
         focus then follows the pointer)."""

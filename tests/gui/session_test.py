@@ -3,7 +3,9 @@
 and the pointer, against the real simulated gateway."""
 
 import argparse
+import errno
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -13,12 +15,15 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, wait_until  # noqa: E402
-from sockets import a_second_into, connecting, full_listener, unread_at  # noqa: E402
+from sockets import (  # noqa: E402
+    CLOSE_WAIT, ESTABLISHED, a_second_into, connecting, full_listener, holders, tcp_sockets,
+    unread_at)
 
 PROGRAMS = argparse.Namespace()
 
 # Text entries in tab order: node, address, port, then each output row's ON and OFF time.
 NODE, ADDRESS, PORT = 0, 1, 2
+LOST = "ゲートウェイとの接続が切れました。\n通信エラー : "
 
 
 def on_time(row):
@@ -141,6 +146,33 @@ class TickwellSession(unittest.TestCase):
                    message="Tab after %s did not reach %r" % (after, reaches))
         self.assertEqual(self.disturbances(), [], "after " + after)
 
+    def assert_loss_told(self, lose, cause, what):
+        """lose() ends the connection: within a second one box says so, with the cause's code and
+        words, and the window is as after 切断, the node's values kept. The box is dismissed."""
+        window = self.window
+        self.button("切断")
+        times = [window.find("text", index=on_time(row)).text for row in range(5)]
+        shown = self.desktop.mapped("^tickwell$")
+        started = time.monotonic()
+        lose()
+        took = self.desktop.seconds_until_mapped("^tickwell$", started, shown)
+        print("the box %.2f s after %s" % (took, what))
+        box = self.app.window("tickwell")
+        box.find("label", text=re.compile(r"\A%s%d \([^()\n]+\)\Z" % (LOST, cause)))
+        self.assertEqual([w.name for w in self.app.windows() if w.showing],
+                         ["Tickwell", "tickwell"], what)
+        self.assertTrue(self.button("接続").enabled, what)
+        self.assertEqual([self.button(name).enabled for name in ("設定受信", "設定反映",
+                                                                 "Start/Stop")],
+                         [False] * 3, what)
+        self.assertEqual(window.find_all("label", text=re.compile("ID : ")), [], what)
+        self.assertTrue(window.find("text", index=NODE).enabled, what)
+        self.assertEqual([window.find("text", index=on_time(row)).text for row in range(5)],
+                         times, what)
+        self.assertLess(took, 1, what)
+        box.key("Return")
+        wait_until(lambda: not box.showing, message="the message box stayed")
+
     def assert_ends_in_time(self, request, what):
         started = time.monotonic()
         request()
@@ -218,8 +250,15 @@ class TickwellSession(unittest.TestCase):
         wait_until(lambda: not window.find_all("label", text="KX-101     ID : 3"))
         self.assertFalse(self.button("Start/Stop").enabled)
 
-        window.key("Escape")
-        self.assertEqual(self.app.wait_exit(10), 0)
+        # The gateway ends while connected: its end of the stream, and nothing of the connection
+        # is left (a socket still open would wait in CLOSE_WAIT).
+        self.button("接続").click()
+        window.find("label", text="Non-active")
+        port = int(self.gateway.port)
+        self.assertEqual(len(tcp_sockets(ESTABLISHED, remote_port=port)), 1)
+        self.assert_loss_told(self.gateway.close, 20000, "the gateway's end")
+        self.assertEqual(tcp_sockets(CLOSE_WAIT, remote_port=port), [])
+        self.assert_ends_in_time(lambda: window.key("Escape"), "Escape after the gateway's end")
 
     def test_an_idle_connected_window_sleeps(self):
         window = self.start()
@@ -259,6 +298,16 @@ class TickwellSession(unittest.TestCase):
         self.button("接続")
         wait_until(lambda: not window.find_all("label", text="KX-101     ID : 3"))
         self.assertEqual(ports.name, usb)
+
+        # The simulator ends and its pty hangs up, as a USB adapter pulled out does: EIO, and the
+        # port is closed.
+        self.button("接続").click()
+        window.find("label", text="KX-101     ID : 3")
+        self.assertNotEqual(holders(self.gateway.pty, [self.app.pid]), [])
+        self.assert_loss_told(self.gateway.close, errno.EIO, "the pty's hang-up")
+        self.assertEqual(holders(self.gateway.pty, [self.app.pid]), [])
+        self.assertTrue(ports.enabled)
+        self.assert_ends_in_time(lambda: window.key("Escape"), "Escape after the pty's hang-up")
 
     def test_a_bad_option_is_named_and_ends_the_program_with_2(self):
         done = subprocess.run([PROGRAMS.tickwell, "--port"], capture_output=True, text=True,

@@ -1,13 +1,14 @@
-"""What the kernel shows of the program's connections, and a port that never answers, for tests
-that must not ask a window whose thread may be waiting."""
+"""What the kernel shows of the program's connections and open devices, and a port that never
+answers, for tests that must not ask a window whose thread may be waiting."""
 
+import os
 import socket
 import time
 
 from desktop import wait_until
 
 # States of /proc/net/tcp.
-ESTABLISHED, SYN_SENT = 1, 2
+ESTABLISHED, SYN_SENT, CLOSE_WAIT = 1, 2, 8
 
 
 def tcp_sockets(state, local_port=None, remote_port=None):
@@ -21,6 +22,27 @@ def tcp_sockets(state, local_port=None, remote_port=None):
                     and local_port in (None, int(local.split(":")[1], 16))
                     and remote_port in (None, int(remote.split(":")[1], 16))):
                 found.append(int(queues.split(":")[1], 16))
+    return found
+
+
+def holders(device, pids):
+    """Those of pids with a descriptor of device, each as "PID NAME". A pty whose other side has
+    closed shows as "DEVICE (deleted)"; its number may soon be another pty's, of any process."""
+    found = []
+    for pid in pids:
+        fds = "/proc/%d/fd" % pid
+        try:
+            targets = set()
+            for fd in os.listdir(fds):
+                try:
+                    targets.add(os.readlink(os.path.join(fds, fd)))
+                except OSError:  # closed meanwhile
+                    pass
+            with open("/proc/%d/comm" % pid) as name:
+                if targets & {device, device + " (deleted)"}:
+                    found.append("%d %s" % (pid, name.read().strip()))
+        except OSError:  # ended meanwhile
+            pass
     return found
 
 

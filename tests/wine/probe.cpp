@@ -11,7 +11,8 @@
 //     KIND ID CLASS ENABLED VISIBLE CHECKED ICON X,Y,WIDTH,HEIGHT TEXT (tab-separated; KIND
 //     is window or control, ICON is 1 for a static control that holds an icon, the rectangle is
 //     on the screen, a combo box's TEXT is its items, each followed by "|", then the selected
-//     index)
+//     index; a backslash, tab, carriage return or line feed of a TEXT is written as \\, \t, \r
+//     or \n)
 #include <windows.h>
 // The device set-up interface and the device-change events build on <windows.h>; the class
 // GUIDs are defined here, not only declared.
@@ -157,6 +158,30 @@ std::wstring Text(HWND window) {
   return text;
 }
 
+// A text on one line of the listing, whatever it holds: a message box's text has line breaks.
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 void PrintWindow(HWND window, const char* kind, int id) {
   RECT rect{};
   ::GetWindowRect(window, &rect);
@@ -188,7 +213,7 @@ void PrintWindow(HWND window, const char* kind, int id) {
     }
     text += std::to_wstring(static_cast<int>(selected));
   }
-  const std::string utf8 = tickwell::Utf8FromWide(text);
+  const std::string utf8 = Escaped(tickwell::Utf8FromWide(text));
   std::printf("%s\t%d\t%ls\t%d\t%d\t%d\t%d\t%ld,%ld,%ld,%ld\t%s\n", kind, id, window_class,
               ::IsWindowEnabled(window) ? 1 : 0, ::IsWindowVisible(window) ? 1 : 0,
               static_cast<int>(checked), icon != 0 ? 1 : 0, rect.left, rect.top,

@@ -10,6 +10,7 @@ device-change message that a real port's arrival or removal would bring."""
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -28,7 +29,9 @@ import Xlib.display  # noqa: E402
 from Xlib import X  # noqa: E402
 from desktop import Desktop, wait_until  # noqa: E402
 from session_test import Gateway  # noqa: E402
-from sockets import a_second_into, connecting, full_listener, unread_at  # noqa: E402
+from sockets import (  # noqa: E402
+    CLOSE_WAIT, ESTABLISHED, a_second_into, connecting, full_listener, holders, tcp_sockets,
+    unread_at)
 
 PROGRAMS = argparse.Namespace()
 
@@ -40,6 +43,12 @@ ROWS = [  # check box, ON edit, OFF edit of each output
     (1006, 1007, 1008), (1035, 1036, 1037), (1042, 1043, 1044), (1049, 1050, 1071),
     (1056, 1057, 1058)]
 MODEL_TEXT = "KX-101     ID : 3"
+LOST = "ゲートウェイとの接続が切れました。\n通信エラー : "
+
+
+def unescaped(text):
+    """A text of the probe's listing as the window has it."""
+    return re.sub(r"\\(.)", lambda m: {"t": "\t", "r": "\r", "n": "\n"}.get(m[1], m[1]), text)
 
 
 class Control:
@@ -52,7 +61,7 @@ class Control:
         x, y, width, height = map(int, fields[7].split(","))
         self.center = (x + width // 2, y + height // 2)
         self.rect = (x, y, width, height)
-        self.text = fields[8] if len(fields) > 8 else ""
+        self.text = unescaped(fields[8]) if len(fields) > 8 else ""
 
     def __repr__(self):
         return "<%s %d %r%s%s>" % (self.window_class, self.id, self.text,
@@ -151,14 +160,23 @@ class TickwellExe(unittest.TestCase):
                    timeout=60, message="Tickwell.exe showed no window:\n" + self.app.log)
         wait_until(lambda: self.screen().dialog(), timeout=60,
                    message="Tickwell.exe showed no dialog:\n" + self.app.log)
-        # Wine hides a managed window only once a window manager has taken it out of the
-        # withdrawn state, and waits 2 s for one before it gives up (winex11's
-        # wait_for_withdrawn_state). This display has none: the test plays its part, so that
-        # the program's end takes the program's own time.
-        self.on_dialog_x_window(lambda display, window: window.change_property(
-            display.intern_atom("WM_STATE"), display.intern_atom("WM_STATE"), 32,
-            [1, 0]))  # NormalState, no icon window
+        self.play_window_manager()
         return self.controls()
+
+    def play_window_manager(self):
+        """Takes the program's mapped windows out of the withdrawn state, as a window manager
+        would. Wine hides a managed window only once one has, and waits 2 s for one before it
+        gives up (winex11's wait_for_withdrawn_state). This display has none: the test plays its
+        part, so that a window's end takes the program's own time."""
+        display = Xlib.display.Display(self.desktop.display)
+        try:
+            for xid in self.desktop.mapped("^Tickwell$"):
+                display.create_resource_object("window", int(xid)).change_property(
+                    display.intern_atom("WM_STATE"), display.intern_atom("WM_STATE"), 32,
+                    [1, 0])  # NormalState, no icon window
+            display.sync()
+        finally:
+            display.close()
 
     def on_dialog_x_window(self, action):
         """action(display, window) on the dialog's X window, over a connection of its own."""
@@ -202,21 +220,66 @@ class TickwellExe(unittest.TestCase):
         wait_until(lambda: self.screen().boxes() == [text],
                    message="no box %r; shown: %r" % (text, self.screen().boxes()))
         self.assertEqual(self.screen().box_icons(), [], "the box %r" % text)
+        self.play_window_manager()
         self.desktop.key("Return")
         wait_until(lambda: not self.screen().boxes(), message="the box stayed")
 
     def assert_escape_ends_it(self, what):
-        """Escape ends the process itself, not only its window, within a second."""
+        self.assert_ends_it(lambda: self.desktop.key("Escape"), "Escape " + what)
+
+    def assert_ends_it(self, request, what):
+        """request() ends the process itself, not only its window, within a second."""
         started = time.monotonic()
-        self.desktop.key("Escape")
+        request()
         try:
             code = self.app.wait_exit(10)
         except subprocess.TimeoutExpired:
-            self.fail("the program did not end within 10 s of Escape " + what)
+            self.fail("the program did not end within 10 s of " + what)
         took = time.monotonic() - started
-        print("ended %.2f s after Escape %s" % (took, what))
+        print("ended %.2f s after %s" % (took, what))
         self.assertEqual(code, 0)
-        self.assertLess(took, 1, "Escape " + what)
+        self.assertLess(took, 1, what)
+
+    def port_holders(self, pty):
+        """The processes of the test's prefix that hold the gateway's pty open: the program and
+        Wine's server while the port is open."""
+        marker = ("WINEPREFIX=" + self.prefix).encode()
+        ours = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/environ" % pid, "rb") as environment:
+                    if marker in environment.read().split(b"\0"):
+                        ours.append(int(pid))
+            except OSError:  # ended meanwhile
+                pass
+        return holders(pty, ours)
+
+    def assert_loss_told(self, lose, cause, what, usb=False):
+        """lose() ends the connection: within a second one box says so, with the cause's code and
+        words, and the dialog is as after 切断, the node's values kept. Returns the dialog's
+        controls, the box dismissed."""
+        before = self.controls()
+        rows = [(before[c].checked, before[on].text, before[off].text) for c, on, off in ROWS]
+        self.assertEqual((before[CONNECT].text, self.screen().boxes()), ("切断", []), what)
+        shown = self.desktop.mapped("^Tickwell$")
+        started = time.monotonic()
+        lose()
+        took = self.desktop.seconds_until_mapped("^Tickwell$", started, shown)
+        print("the box %.2f s after %s" % (took, what))
+        screen = self.screen()
+        self.assertEqual(len(screen.boxes()), 1, screen.boxes())
+        self.assertRegex(screen.boxes()[0], r"\A%s%d \([^()\n]+\)\Z" % (LOST, cause), what)
+        controls = screen.dialog()[1]
+        self.assertEqual((controls[CONNECT].text, controls[MODEL].text), ("接続", ""), what)
+        self.assertEqual([controls[id].enabled for id in (CONNECT, NODE, LAN, USB, PORT_LIST,
+                                                          ADDRESS, PORT, RECEIVE, APPLY,
+                                                          START_STOP)],
+                         [True] * 4 + [usb, not usb, not usb] + [False] * 3, what)
+        self.assertEqual([(controls[c].checked, controls[on].text, controls[off].text)
+                          for c, on, off in ROWS], rows, what)
+        self.assertLess(took, 1, what)
+        self.dismiss_box(screen.boxes()[0])
+        return self.controls()
 
     def assert_nothing_happens(self, after):
         """A key that must do nothing: no box, no frame, the dialog still disconnected."""
@@ -228,7 +291,7 @@ class TickwellExe(unittest.TestCase):
         self.assertEqual(screen.dialog()[1][CONNECT].text, "接続", after)
         self.assertEqual(self.gateway.received(), [], after)
 
-    def test_lan_connect_read_apply_start_stop_disconnect_escape(self):
+    def test_lan_connect_read_apply_start_stop_disconnect_loss_close_box(self):
         controls = self.start()
         # Common controls 6 from the side-by-side store, as the manifest asks.
         self.assertRegex(self.app.log, r"(?i)Loaded L\"C:\\\\windows\\\\winsxs\\\\amd64_microsoft"
@@ -308,14 +371,26 @@ class TickwellExe(unittest.TestCase):
         self.wait_text(CONNECT, "接続")
         controls = self.controls()
         self.assertEqual((controls[MODEL].text, controls[START_STOP].enabled), ("", False))
-        self.desktop.key("Escape")
-        self.assertEqual(self.app.wait_exit(30), 0)
 
-    def test_usb_through_a_com_port_and_ports_that_come_and_go(self):
+        # The gateway ends while connected: its end of the stream, and nothing of the
+        # connection is left (a socket still open would wait in CLOSE_WAIT).
+        self.click(CONNECT)
+        self.wait_text(RUNNING, "Non-active")
+        port = int(self.gateway.port)
+        self.assertEqual(len(tcp_sockets(ESTABLISHED, remote_port=port)), 1)
+        self.assert_loss_told(self.gateway.close, 20000, "the gateway's end")
+        self.assertEqual(tcp_sockets(CLOSE_WAIT, remote_port=port), [])
+        # The close box, which Wine draws at the right of its own caption.
+        x, y, width, _ = self.screen().dialog()[0].rect
+        self.assert_ends_it(lambda: self.desktop.click(x + width - 12, y + 10),
+                            "the close box after the gateway's end")
+
+    def test_usb_through_a_com_port_ports_that_come_and_go_and_its_loss(self):
         self.probe("add-port", "Communications Port", "Communications Port", "COM8")
         self.probe("add-port", "Simulated USB gateway", "USB Serial Port", "COM7")
         # The simulator's pty as the prefix's COM7, for as long as it runs.
-        controls = self.start("--pty", "--pty-link", os.path.join(self.prefix, "dosdevices", "com7"))
+        com7 = os.path.join(self.prefix, "dosdevices", "com7")
+        controls = self.start("--pty", "--pty-link", com7)
         usb = "Simulated USB gateway (COM7)"
         # In enumeration order, and the one with "USB" in its name chosen.
         self.assertEqual(controls[PORT_LIST].text, "Communications Port (COM8)|%s|1" % usb)
@@ -338,14 +413,44 @@ class TickwellExe(unittest.TestCase):
         self.probe("device-change", "arrival", "COM9")
         self.wait_text(PORT_LIST, "Communications Port (COM8)|%s|Another USB gateway (COM9)|1"
                        % usb)
-        self.probe("remove-port", "COM7")
-        self.probe("device-change", "removal", "COM7")
-        self.wait_text(PORT_LIST, "Communications Port (COM8)|Another USB gateway (COM9)|1")
 
-        # The close box, which Wine draws at the right of its own caption.
-        x, y, width, _ = self.screen().dialog()[0].rect
-        self.desktop.click(x + width - 12, y + 10)
-        self.assertEqual(self.app.wait_exit(30), 0)
+        # The simulator ends and its pty hangs up, as a USB adapter pulled out does: Wine fails
+        # the pending read with ERROR_BROKEN_PIPE. Nothing of the port is left open, and the
+        # list is made anew: a port that left unannounced meanwhile is gone from it.
+        self.click(CONNECT)
+        self.wait_text(MODEL, MODEL_TEXT)
+        pty = self.gateway.pty
+        self.assertNotEqual(self.port_holders(pty), [])
+        self.probe("remove-port", "COM9")
+        controls = self.assert_loss_told(self.gateway.close, 109, "the pty's hang-up", usb=True)
+        self.assertEqual(controls[PORT_LIST].text, "Communications Port (COM8)|%s|1" % usb)
+        self.assertEqual(self.port_holders(pty), [])
+
+        # The port opens again on the simulator's next pty. The removal of another port changes
+        # nothing: the next exchange, handled after it, goes out.
+        self.gateway = Gateway("--pty", "--pty-link", com7)
+        self.addCleanup(self.gateway.close)
+        self.click(CONNECT)
+        self.wait_text(MODEL, MODEL_TEXT)
+        self.probe("device-change", "removal", "COM8")
+        asked = len(self.gateway.received())
+        self.click(RECEIVE)
+        wait_until(lambda: self.gateway.received()[asked:][:2] == ["01OJ", "01OH"],
+                   message="設定受信 sent nothing after the removal of another port")
+        self.wait_control(RECEIVE, lambda c: c.enabled, "設定受信 stayed disabled")
+        controls = self.controls()
+        self.assertEqual((controls[CONNECT].text, controls[PORT_LIST].text, self.screen().boxes()),
+                         ("切断", "Communications Port (COM8)|%s|1" % usb, []))
+
+        # The removal of its own port ends the connection, with the system's cause.
+        pty = self.gateway.pty
+        self.assertNotEqual(self.port_holders(pty), [])
+        self.probe("remove-port", "COM7")
+        controls = self.assert_loss_told(lambda: self.probe("device-change", "removal", "COM7"),
+                                         1617, "the removal of its port", usb=True)
+        self.assertEqual(controls[PORT_LIST].text, "Communications Port (COM8)|0")
+        self.assertEqual(self.port_holders(pty), [])
+        self.assert_escape_ends_it("after the removal of its port")
 
     def test_escape_while_a_silent_node_is_asked(self):
         self.start("--node", "1,silent")
