@@ -205,22 +205,32 @@ int GatewayLink::SendFrame(std::string_view command_text, std::optional<AwaitedR
   const int node = node_.load();
   const std::string frame = AddressedFrame(node, command_text);
 
-  std::lock_guard lock(transport_mutex_);
-  if (state_.load() != LinkState::kRunning) {
-    error_.store(kLinkNotRunning);
-    return kLinkNotRunning;
+  int lost = 0;
+  int cause = 0;
+  {
+    std::lock_guard lock(transport_mutex_);
+    if (state_.load() != LinkState::kRunning) {
+      error_.store(kLinkNotRunning);
+      return kLinkNotRunning;
+    }
+    error_.store(0);
+    // Before the write, so that the frame is seen, and its reply awaited, before the reply comes.
+    if (send_tap_) {
+      send_tap_(FrameDirection::kSent, frame);
+    }
+    if (awaited) {
+      receive_path_.Await(node, *awaited);
+    }
+    cause = transport_->Write(frame);
+    if (cause != 0) {
+      error_.store(cause);
+      lost = transport_->LossCause();
+    }
   }
-  error_.store(0);
-  // Before the write, so that the frame is seen, and its reply awaited, before the reply comes.
-  if (send_tap_) {
-    send_tap_(FrameDirection::kSent, frame);
-  }
-  if (awaited) {
-    receive_path_.Await(node, *awaited);
-  }
-  const int cause = transport_->Write(frame);
-  if (cause != 0) {
-    error_.store(cause);
+  // A write may see the loss before the receive thread does: it is told before the sender
+  // reports its failure, so that the failure is known for the loss's.
+  if (lost != 0) {
+    ReportLost(lost);
   }
   return cause;
 }

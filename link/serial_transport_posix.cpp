@@ -33,7 +33,9 @@ class SerialTransport final : public FdTransport {
         continue;
       }
       if (put < 0 && errno != EAGAIN && errno != EINTR) {
-        return errno;
+        const int cause = errno;
+        NoteLost(cause);  // a hung-up tty's write fails with EIO
+        return cause;
       }
       const auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) {

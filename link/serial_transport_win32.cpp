@@ -96,20 +96,32 @@ class SerialTransport final : public InterruptibleTransport {
     return Result<size_t>::Success(got + more);
   }
 
-  // What the port took is not counted: its write time-out bounds the call.
+  // What the port took is not counted: its write time-out bounds the call. A write that fails,
+  // but for the close's interrupt, is the line's end: under Wine a hung-up tty fails it with
+  // ERROR_NOT_READY.
   int Write(std::string_view bytes) override {
     OVERLAPPED write{};
     write.hEvent = events_.write.get();
     if (!::WriteFile(port_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), nullptr,
                      &write) &&
         ::GetLastError() != ERROR_IO_PENDING) {
-      return LastError();
+      const int cause = LastError();
+      NoteLost(cause);
+      return cause;
     }
-    if (!AwaitEvent(write.hEvent, kNoLimit)) {
+    const bool interrupted = !AwaitEvent(write.hEvent, kNoLimit);
+    if (interrupted) {
       ::CancelIoEx(port_.get(), &write);
     }
     DWORD put = 0;
-    return ::GetOverlappedResult(port_.get(), &write, &put, TRUE) ? 0 : LastError();
+    if (::GetOverlappedResult(port_.get(), &write, &put, TRUE)) {
+      return 0;
+    }
+    const int cause = LastError();
+    if (!interrupted) {
+      NoteLost(cause);
+    }
+    return cause;
   }
 
  protected:

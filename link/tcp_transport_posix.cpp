@@ -30,7 +30,15 @@ class TcpTransport final : public FdTransport {
 
   int Write(std::string_view bytes) override {
     // A peer that closed must give an error code, never SIGPIPE.
-    return ::send(fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0 ? errno : 0;
+    if (::send(fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL) >= 0) {
+      return 0;
+    }
+    const int cause = errno;
+    // No room within the send time-out loses nothing; any other failure is the line's end.
+    if (cause != EAGAIN && cause != EWOULDBLOCK && cause != EINTR) {
+      NoteLost(cause);
+    }
+    return cause;
   }
 
  protected:

@@ -57,7 +57,15 @@ class TcpTransport final : public InterruptibleTransport {
     return Result<size_t>::Success(static_cast<size_t>(got));
   }
 
-  int Write(std::string_view bytes) override { return Send(bytes); }
+  int Write(std::string_view bytes) override {
+    const int cause = Send(bytes);
+    // No room within the send limit, or the close's interrupt, loses nothing; any other failure
+    // is the line's end.
+    if (cause != 0 && cause != WSAETIMEDOUT && cause != WSAEINTR) {
+      NoteLost(cause);
+    }
+    return cause;
+  }
 
  protected:
   // The events of a wake that found bytes are read here, once those bytes have been read and

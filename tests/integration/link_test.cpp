@@ -574,6 +574,40 @@ TEST(LinkPeerGone, TheEndOfTheStreamOrAResetIsTheLossWithItsCause) {
   }
 }
 
+// A write that fails because the peer has reset the connection is the line's loss, told by the
+// transport before its receive thread may have seen the reset; one that found no room within
+// the send limit loses nothing.
+TEST(TcpTransportWrite, AFailedWriteIsTheLossButNoRoomIsNot) {
+  for (const bool reset : {true, false}) {
+    SCOPED_TRACE(reset ? "reset" : "no room");
+    sim::UniqueSocket listener{::socket(AF_INET, SOCK_STREAM, 0)};
+    const uint16_t port = ntohs(test::ListenOnLoopback(listener.get(), 1).sin_port);
+    Timing timing = test::FastTiming();
+    timing.transport_timeout = milliseconds(100);
+    ConnectAttempt attempt;
+    Result<std::unique_ptr<Transport>> opened = OpenTcpTransport(
+        "127.0.0.1", std::to_string(port), timing, [] { return false; }, attempt);
+    ASSERT_TRUE(opened.ok()) << opened.cause;
+    sim::UniqueSocket accepted{::accept(listener.get(), nullptr, nullptr)};
+    ASSERT_TRUE(accepted);
+    if (reset) {
+      const linger now{.l_onoff = 1, .l_linger = 0};
+      ::setsockopt(accepted.get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now),
+                   sizeof now);
+      accepted.Reset();
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    // The peer never reads: the buffers fill within a few megabytes.
+    const std::string chunk(1 << 20, 'x');
+    int cause = 0;
+    for (int i = 0; i < 256 && cause == 0; ++i) {
+      cause = opened.value->Write(chunk);
+    }
+    EXPECT_NE(cause, 0);
+    EXPECT_EQ(opened.value->LossCause(), reset ? cause : 0);
+  }
+}
+
 // The rest of a frame may come at any moment after its start: just as the receive thread has
 // read the start, while it looks for more, or as it goes back to waiting. Each gap, from none to
 // a millisecond, must bring the frame whole, without waiting for bytes that come after it.
