@@ -76,7 +76,7 @@ class Gateway:
         return [line[3:] for line in list(self.lines) if line.startswith("rx ")]
 
     def wait_received(self, frames):
-        """Waits until the frames have come, in this order, after those seen before."""
+        """Waits until the frames have come one after another, anywhere in what it received."""
         def arrived():
             seen = self.received()
             return any(seen[i:i + len(frames)] == frames for i in range(len(seen)))
