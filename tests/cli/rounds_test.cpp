@@ -92,9 +92,9 @@ TEST(CliRounds, AGatewayThatStartsLateIsReadFromTheRoundAfter) {
   }
   // The trace says why, once.
   EXPECT_EQ(Count(run.err, " opening the link again"), 1u) << run.err;
-  EXPECT_NE(run.err.find("\n" + late.lan() + " the last open failed; opening the link again\n"),
-            std::string::npos)
-      << run.err;
+  std::string note = "\n";
+  note.append(late.lan()).append(" the last open failed; opening the link again\n");
+  EXPECT_NE(run.err.find(note), std::string::npos) << run.err;
   EXPECT_TRUE(run.err.ends_with(
       "\ntickwell-cli: 3 rounds, 1 failed read\n"
       "tickwell-cli: 1 of 3 rounds failed on " +
