@@ -22,6 +22,7 @@
 #include <setupapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -220,6 +221,92 @@ void PrintWindow(HWND window, const char* kind, int id) {
               rect.right - rect.left, rect.bottom - rect.top, utf8.c_str());
 }
 
+// The dialog's font as the template gives it, at the process's DPI: the controls' own font, which
+// another process cannot take from them.
+HFONT DialogFont(const std::wstring& face, int points, UINT dpi) {
+  return ::CreateFontW(-::MulDiv(points, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE,
+                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+}
+
+int TextWidth(HDC context, const std::wstring& text) {
+  SIZE size{};
+  ::GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &size);
+  return size.cx;
+}
+
+// The width a control's text has: its client width, less a check box's or radio button's box and
+// an edit's margins.
+int TextRoom(HWND control, UINT dpi) {
+  RECT client{};
+  ::GetClientRect(control, &client);
+  wchar_t window_class[64] = {};
+  ::GetClassNameW(control, window_class, 64);
+  const LONG_PTR kind = ::GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+  if (std::wcscmp(window_class, L"Button") == 0 &&
+      (kind == BS_AUTOCHECKBOX || kind == BS_CHECKBOX || kind == BS_AUTORADIOBUTTON ||
+       kind == BS_RADIOBUTTON)) {
+    return client.right - ::GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi);
+  }
+  if (std::wcscmp(window_class, L"Edit") == 0) {
+    DWORD_PTR margins = 0;
+    ::SendMessageTimeoutW(control, EM_GETMARGINS, 0, 0, SMTO_ABORTIFHUNG, kReplyLimitMs, &margins);
+    return client.right - LOWORD(margins) - HIWORD(margins);
+  }
+  return client.right;
+}
+
+// The dialog's layout in pixels at the process's DPI (the prefix's), with the dialog base units
+// of its font there, as the dialog manager computes them from the average width of the letters
+// and the font's height; then each control's place in the dialog's client area, the width its
+// text has and the text's width in that font (0 and 0 without a text).
+int Layout(const std::wstring& face, int points) {
+  const UINT dpi = ::GetDpiForSystem();
+  const HDC context = ::GetDC(nullptr);
+  const HFONT font = DialogFont(face, points, dpi);
+  const HGDIOBJ previous = ::SelectObject(context, font);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(context, &metrics);
+  const int base_x =
+      (TextWidth(context, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+  for (HWND window : DialogWindows()) {
+    RECT client{};
+    ::GetClientRect(window, &client);
+    std::printf("dialog\t%u\t%d\t%ld\t%ld\t%ld\n", dpi, base_x, metrics.tmHeight, client.right,
+                client.bottom);
+    for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      RECT rect{};
+      ::GetWindowRect(child, &rect);
+      ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+      wchar_t window_class[64] = {};
+      ::GetClassNameW(child, window_class, 64);
+      std::wstring text = Text(child);
+      if (std::wcscmp(window_class, L"ComboBox") == 0) {
+        text.clear();  // a drop-down list's selected item, which the window text is not
+        DWORD_PTR selected = 0;
+        ::SendMessageTimeoutW(child, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, kReplyLimitMs,
+                              &selected);
+        wchar_t item[512] = {};
+        DWORD_PTR length = 0;
+        if (static_cast<int>(selected) >= 0) {
+          ::SendMessageTimeoutW(child, CB_GETLBTEXT, selected, reinterpret_cast<LPARAM>(item),
+                                SMTO_ABORTIFHUNG, kReplyLimitMs, &length);
+          text = item;
+        }
+      }
+      std::printf("control\t%d\t%ld\t%ld\t%ld\t%ld\t%d\t%d\n", ::GetDlgCtrlID(child), rect.left,
+                  rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                  text.empty() ? 0 : TextRoom(child, dpi), TextWidth(context, text));
+    }
+  }
+  ::SelectObject(context, previous);
+  ::DeleteObject(font);
+  ::ReleaseDC(nullptr, context);
+  std::fflush(stdout);
+  return 0;
+}
+
 int Windows() {
   for (HWND window : DialogWindows()) {
     PrintWindow(window, "window", 0);
@@ -235,6 +322,8 @@ int Windows() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The windows' places and sizes in the screen's own pixels at any DPI.
+  ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "add-port" && argc == 5) {
     return AddPort(Wide(argv[2]), Wide(argv[3]), Wide(argv[4]));
@@ -248,9 +337,12 @@ int main(int argc, char** argv) {
   if (command == "windows" && argc == 2) {
     return Windows();
   }
+  if (command == "layout" && argc == 4) {
+    return Layout(Wide(argv[2]), std::atoi(argv[3]));
+  }
   std::fputs(
       "usage: tickwell-probe add-port NAME DESCRIPTION COMn | remove-port COMn |\n"
-      "       device-change arrival|removal COMn | windows\n",
+      "       device-change arrival|removal COMn | windows | layout FACE POINTS\n",
       stderr);
   return 2;
 }

@@ -11,6 +11,7 @@ device-change message that a real port's arrival or removal would bring."""
 import argparse
 import os
 import re
+import runpy
 import shutil
 import signal
 import subprocess
@@ -23,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "gui"))
 RES = os.path.join(HERE, "..", "..", "res")
 sys.path.insert(0, RES)
+import draw_icon  # noqa: E402
 import make_icon  # noqa: E402
 import session_test  # noqa: E402
 import Xlib.display  # noqa: E402
@@ -42,13 +44,29 @@ ADDRESS, PORT, RECEIVE, APPLY, RUNNING, BUSY, VERSION, START_STOP = (
 ROWS = [  # check box, ON edit, OFF edit of each output
     (1006, 1007, 1008), (1035, 1036, 1037), (1042, 1043, 1044), (1049, 1050, 1071),
     (1056, 1057, 1058)]
+SEPARATOR = -1
 MODEL_TEXT = "KX-101     ID : 3"
+DESCRIPTION = runpy.run_path(os.path.join(HERE, "..", "..", "ui", "main_dialog.py"))
 LOST = "ゲートウェイとの接続が切れました。\n通信エラー : "
 
 
 def unescaped(text):
     """A text of the probe's listing as the window has it."""
     return re.sub(r"\\(.)", lambda m: {"t": "\t", "r": "\r", "n": "\n"}.get(m[1], m[1]), text)
+
+
+def difference(image, other):
+    """The mean difference of two icons' pixels, a transparent one and an opaque one as far
+    apart as can be."""
+    pixels = [(a, b) for a, b in zip(image, other) if a or b]
+    return sum(max(abs(x - y) for x, y in zip(a, b)) if a and b else 255
+               for a, b in pixels) / len(pixels)
+
+
+def stretched(image, size, new_size):
+    """A square icon's pixels stretched to new_size, each taken from the nearest."""
+    return [image[(y * size // new_size) * size + x * size // new_size]
+            for y in range(new_size) for x in range(new_size)]
 
 
 class Control:
@@ -204,6 +222,37 @@ class TickwellExe(unittest.TestCase):
                 ((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) if v >> 24 else None for v in argb]
         return icons
 
+    @staticmethod
+    def picture(size):
+        """The icon's picture of that size as window_icons gives it: a hand-drawn one, or the
+        one drawn from the design."""
+        path = os.path.join(RES, "tickwell-%d.png" % size)
+        if os.path.exists(path):
+            return make_icon.read_png(path)[2]
+        return [pixel[:3] if pixel[3] else None for row in draw_icon.draw(size) for pixel in row]
+
+    def set_dpi(self, dpi):
+        """The prefix's DPI for the programs started from now on."""
+        subprocess.run([PROGRAMS.wine, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                        "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"],
+                       env={**self.desktop.env, **self.wine_env}, check=True,
+                       stdout=subprocess.DEVNULL, timeout=60)
+
+    def layout(self):
+        """The probe's layout of the dialog: (DPI, base units, client size), and for each control
+        by ID its rectangle in the dialog's client area, the room for its text and the text's
+        width."""
+        dialog, controls = None, {}
+        for line in self.probe("layout", DESCRIPTION["DIALOG"]["font_face"],
+                               str(DESCRIPTION["DIALOG"]["font_points"])).splitlines():
+            fields = line.split("\t")
+            numbers = list(map(int, fields[1:]))
+            if fields[0] == "dialog":
+                dialog = numbers
+            else:
+                controls[numbers[0]] = numbers[1:]
+        return dialog, controls
+
     def click(self, id):
         self.desktop.click(*self.controls()[id].center)
 
@@ -297,11 +346,6 @@ class TickwellExe(unittest.TestCase):
         self.assertRegex(self.app.log, r"(?i)Loaded L\"C:\\\\windows\\\\winsxs\\\\amd64_microsoft"
                          r"\.windows\.common-controls_6595b64144ccf1df_6\.0\.[^\"]*comctl32\.dll")
 
-        # The one icon, at the large size, is the large and the small icon alike: X gets only
-        # the 32 by 32 picture of the resource.
-        width, height, pixels = make_icon.read_png(os.path.join(RES, "tickwell-32.png"))
-        self.assertEqual(self.window_icons(), {(width, height): pixels})
-
         start_state = {
             LAN: dict(checked=True, enabled=True), USB: dict(checked=False, enabled=True),
             ADDRESS: dict(enabled=True, text=""), PORT: dict(enabled=True, text="10003"),
@@ -384,6 +428,72 @@ class TickwellExe(unittest.TestCase):
         x, y, width, _ = self.screen().dialog()[0].rect
         self.assert_ends_it(lambda: self.desktop.click(x + width - 12, y + 10),
                             "the close box after the gateway's end")
+
+    def test_sharp_at_every_scale(self):
+        """At 96, 144 and 192 DPI, one start each: the dialog and every control where the
+        template's dialog units put them with the base units of the dialog's font at that DPI,
+        within a pixel, those units the DPI's factor times the ones at 96, within their rounding;
+        every text that is whole at 96 whole there too; the icons of the DPI's own sizes."""
+        self.addCleanup(self.set_dpi, 96)
+        template = DESCRIPTION["DIALOG"]
+        units = [(c[1], c[3:7]) for c in DESCRIPTION["HEAD"] + DESCRIPTION["TAIL"]]
+        for row, ids in enumerate(DESCRIPTION["ROW_IDS"]):
+            units += [(id, (x, y + row * DESCRIPTION["ROW_STEP"], width, height))
+                      for id, (_, _, x, y, width, height, _, _) in zip(ids, DESCRIPTION["ROW"])]
+        texts = {}
+        for dpi in (96, 144, 192):
+            self.set_dpi(dpi)
+            self.start()
+            (probe_dpi, base_x, base_y, width, height), controls = self.layout()
+            icons = self.window_icons()
+            self.app.terminate()
+            self.assertEqual(probe_dpi, dpi)
+            if dpi == 96:
+                base_96 = (base_x, base_y)
+            factor = dpi / 96
+            self.assertLessEqual(abs(base_x - base_96[0] * factor), 1, dpi)
+            self.assertLessEqual(abs(base_y - base_96[1] * factor), 1, dpi)
+
+            def pixels(value, base, per):
+                return (2 * value * base + per) // (2 * per)  # MulDiv's rounding
+
+            def near(got, want):
+                return all(abs(g - w) <= 1 for g, w in zip(got, want))
+
+            self.assertTrue(near((width, height), (pixels(template["width"], base_x, 4),
+                                                    pixels(template["height"], base_y, 8))),
+                            "the dialog at %d DPI: %r" % (dpi, (width, height)))
+            for id, (x, y, w, h) in units:
+                want = (pixels(x, base_x, 4), pixels(y, base_y, 8), pixels(w, base_x, 4),
+                        pixels(h, base_y, 8))
+                got = controls[id][:4]
+                if id == PORT_LIST:  # a drop-down list is as high as its field
+                    got, want = got[:3], want[:3]
+                elif id == SEPARATOR:  # Wine's etched line adds its edge, a pixel each side
+                    got = got[:2] + [got[2] - 2] + got[3:]
+                self.assertTrue(near(got, want),
+                                "control %d at %d DPI: %r, not %r" % (id, dpi, got, want))
+                room, text_width = controls[id][4:]
+                if room:
+                    texts.setdefault(id, []).append((dpi, text_width, room))
+            sizes = [(size * dpi // 96,) * 2 for size in (16, 32)]
+            self.assertEqual(sorted(icons), sizes)
+            for size, icon in icons.items():
+                if size[0] in (16, 20, 24, 32, 48):
+                    self.assertEqual(icon, self.picture(size[0]), "%r at %d DPI" % (size, dpi))
+                else:
+                    # The 256-pixel picture scaled down: nearer the design than the next
+                    # smaller picture stretched.
+                    self.assertLess(*(difference(image, self.picture(size[0]))
+                                      for image in (icon, stretched(self.picture(48), 48, size[0]))),
+                                    "%r at %d DPI" % (size, dpi))
+        cut_at_96 = sorted(id for id, ((_, text_width, room), *_) in texts.items()
+                           if text_width > room)
+        print("texts wider than their controls at 96 DPI:", cut_at_96)
+        for id, ((_, text_width, room), *others) in texts.items():
+            if text_width <= room:
+                for dpi, width, room in others:
+                    self.assertLessEqual(width, room, "control %d's text at %d DPI" % (id, dpi))
 
     def test_usb_through_a_com_port_ports_that_come_and_go_and_its_loss(self):
         self.probe("add-port", "Communications Port", "Communications Port", "COM8")

@@ -63,33 +63,66 @@ int IconWidth(LRESULT icon) {
   return colour.bmWidth;
 }
 
-TEST(Win32Backend, OneIconAtTheLargeSizeIsBothIconsAndIsDragged) {
-  kit::win32::Win32Backend backend(nullptr);
-  LRESULT big = 0;
-  LRESULT small = 0;
-  LRESULT dragged = 0;
+// The program's manifest (this test program has the program's resources) makes it aware of each
+// monitor's DPI. Wine 8 knows one per-monitor awareness; on Windows it is the second form, in
+// which the dialog manager lays a template dialog out anew when its DPI changes.
+TEST(Win32Backend, TheProgramIsAwareOfEachMonitorsDpi) {
+  EXPECT_EQ(::GetAwarenessFromDpiAwarenessContext(::GetThreadDpiAwarenessContext()),
+            DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
+// Each icon is the resource's image of its own size at the window's DPI, and follows a change of
+// DPI, after which the window has the rectangle the system suggested. The large one is dragged.
+TEST(Win32Backend, EachIconIsOfItsSizeAtTheWindowsDpiAndFollowsAChange) {
+  kit::win32::Win32Backend backend({});
+  const UINT dpi = ::GetDpiForSystem();
+  const UINT new_dpi = dpi * 3 / 2;
+  RECT suggested{};
+  struct Icons {
+    int big = 0;
+    int small = 0;
+    LRESULT dragged = 0;
+    LRESULT big_handle = 0;
+  } before, after;
+  RECT moved{};
+  const auto icons = [](HWND window) {
+    const LRESULT big = ::SendMessageW(window, WM_GETICON, ICON_BIG, 0);
+    return Icons{IconWidth(big), IconWidth(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0)),
+                 ::SendMessageW(window, WM_QUERYDRAGICON, 0, 0), big};
+  };
   BareDialog dialog(backend, [&](BareDialog& d) {
     d.SetIcon(kIconId, true);
     d.SetIcon(kIconId, false);
     d.Post([&] {
       const HWND window = DialogWindow();
-      big = ::SendMessageW(window, WM_GETICON, ICON_BIG, 0);
-      small = ::SendMessageW(window, WM_GETICON, ICON_SMALL, 0);
-      dragged = ::SendMessageW(window, WM_QUERYDRAGICON, 0, 0);
+      before = icons(window);
+      ::GetWindowRect(window, &suggested);
+      suggested = {suggested.left + 10, suggested.top + 20, suggested.right + 110,
+                   suggested.bottom + 220};
+      ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(new_dpi, new_dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+      after = icons(window);
+      ::GetWindowRect(window, &moved);
       d.EndDialog(kit::kIdCancel);
     });
   });
   dialog.DoModal();
-  EXPECT_EQ(IconWidth(big), ::GetSystemMetrics(SM_CXICON));
-  EXPECT_EQ(small, big);
-  EXPECT_EQ(dragged, big);
+  EXPECT_EQ(before.big, ::GetSystemMetricsForDpi(SM_CXICON, dpi));
+  EXPECT_EQ(before.small, ::GetSystemMetricsForDpi(SM_CXSMICON, dpi));
+  EXPECT_EQ(before.dragged, before.big_handle);
+  EXPECT_EQ(after.big, ::GetSystemMetricsForDpi(SM_CXICON, new_dpi));
+  EXPECT_EQ(after.small, ::GetSystemMetricsForDpi(SM_CXSMICON, new_dpi));
+  EXPECT_EQ(after.dragged, after.big_handle);
+  EXPECT_NE(after.big, before.big);
+  EXPECT_EQ((std::vector<LONG>{moved.left, moved.top, moved.right, moved.bottom}),
+            (std::vector<LONG>{suggested.left, suggested.top, suggested.right, suggested.bottom}));
 }
 
 // A control disabled with the keyboard hands it on as Tab would, so that Escape still reaches the
 // dialog, and gets it back once enabled, unless the keyboard has been moved on meanwhile. Other
 // controls' changes leave the keyboard where it is.
 TEST(Win32Backend, ADisabledControlHandsTheKeyboardOnAndGetsItBack) {
-  kit::win32::Win32Backend backend(nullptr);
+  kit::win32::Win32Backend backend({});
   HWND start_stop = nullptr;
   HWND next = nullptr;
   HWND unmoved = nullptr;
@@ -150,7 +183,7 @@ LRESULT CALLBACK CountTimerMessages(int code, WPARAM remove, LPARAM message) {
 TEST(Win32Backend, AHiddenMarqueeStopsAndAShownOneMoves) {
   constexpr int kBusy = 1051;
   constexpr milliseconds kWatch{500};
-  kit::win32::Win32Backend backend(nullptr);
+  kit::win32::Win32Backend backend({});
   const HHOOK hook =
       ::SetWindowsHookExW(WH_GETMESSAGE, CountTimerMessages, nullptr, ::GetCurrentThreadId());
   ASSERT_NE(hook, nullptr);
@@ -194,7 +227,7 @@ TEST(Win32Backend, AHiddenMarqueeStopsAndAShownOneMoves) {
 TEST(Win32Backend, WorkersStepsEndWithTheDialog) {
   std::mt19937 random(7);
   for (int round = 0; round < 5; ++round) {
-    kit::win32::Win32Backend backend(nullptr);
+    kit::win32::Win32Backend backend({});
     std::atomic<int> ran = 0;
     std::atomic<int> answered = 0;
     std::atomic<int> off_ui_thread = 0;
@@ -235,7 +268,7 @@ TEST(Win32Backend, WorkersStepsEndWithTheDialog) {
 
 // A worker's message box is open when the dialog ends: the box closes and the dialog ends.
 TEST(Win32Backend, EndingClosesAnOpenMessageBox) {
-  kit::win32::Win32Backend backend(nullptr);
+  kit::win32::Win32Backend backend({});
   std::atomic<bool> box_returned = false;
   BareDialog dialog(backend, [&](BareDialog& d) {
     d.StartWorker(

@@ -23,6 +23,21 @@ constexpr UINT kEndPosted = WM_APP + 2;  // ends the modal loop with the result 
 // The backend whose dialog runs; one modal dialog at a time, on the UI thread.
 Win32Backend* running_backend = nullptr;
 
+// An icon of the resource at that size: its own image of the size, or the next larger one
+// scaled down, which is sharper than a smaller one stretched. Common controls 6 has the call
+// from Windows Vista on; mingw-w64's import library lacks it.
+HICON LoadIconOfSize(int icon_id, int size) {
+  using Loader = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+  static const auto load = reinterpret_cast<Loader>(reinterpret_cast<void (*)()>(
+      ::GetProcAddress(::GetModuleHandleW(L"comctl32.dll"), "LoadIconWithScaleDown")));
+  HICON icon = nullptr;
+  if (load == nullptr ||
+      FAILED(load(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon_id), size, size, &icon))) {
+    return nullptr;
+  }
+  return icon;
+}
+
 }  // namespace
 
 // The window's procedures: the system calls them, and they hand each message to the backend.
@@ -32,6 +47,9 @@ struct WindowProcedures {
       auto* backend = reinterpret_cast<Win32Backend*>(lparam);
       ::SetWindowLongPtrW(window, DWLP_USER, lparam);
       backend->window_ = window;
+      if (backend->events_.made) {
+        backend->events_.made(window);
+      }
       backend->dialog_->Initialize();
       // Calls posted before the window was there.
       ::PostMessageW(window, kRunPosted, 0, 0);
@@ -60,11 +78,16 @@ struct WindowProcedures {
       case WM_QUERYDRAGICON:
         return reinterpret_cast<INT_PTR>(backend->OnQueryDragIcon());
       case WM_DEVICECHANGE:
-        if (backend->on_device_change_) {
-          backend->on_device_change_(wparam, lparam);
+        if (backend->events_.device_change) {
+          backend->events_.device_change(wparam, lparam);
         }
         ::SetWindowLongPtrW(window, DWLP_MSGRESULT, 0);
         return TRUE;
+      case WM_DPICHANGED:
+        backend->OnDpiChanged(LOWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+        // Not handled here: the dialog manager's own handling, which follows, lays the template's
+        // controls out anew at the new DPI and gives them its font.
+        return FALSE;
       case kRunPosted:
         backend->RunPosted();
         return TRUE;
@@ -96,11 +119,15 @@ struct WindowProcedures {
   }
 };
 
-Win32Backend::Win32Backend(DeviceChangeHandler on_device_change)
-    : on_device_change_(std::move(on_device_change)), ui_thread_(::GetCurrentThreadId()) {}
+Win32Backend::Win32Backend(WindowEvents events)
+    : events_(std::move(events)), ui_thread_(::GetCurrentThreadId()) {}
 
-// The icons are the system's shared ones, which are not destroyed.
-Win32Backend::~Win32Backend() = default;
+// After the window, which uses the icons while it exists.
+Win32Backend::~Win32Backend() {
+  for (const auto& [key, icon] : icons_) {
+    ::DestroyIcon(static_cast<HICON>(icon));
+  }
+}
 
 int Win32Backend::RunModal(Dialog& dialog, const DialogTemplate& dialog_template) {
   ui_thread_ = ::GetCurrentThreadId();
@@ -288,17 +315,41 @@ void Win32Backend::Animate(int id) {
                  static_cast<LPARAM>(found->second.interval_ms));
 }
 
-// One handle, loaded at the system's large size, serves as both the large and the small icon.
+// Each icon is the resource's image for its own size at the window's DPI, large and small alike.
 void Win32Backend::SetIcon(int icon_id, bool large) {
-  void*& icon = icons_[icon_id];
+  icon_ids_[large ? 1 : 0] = icon_id;
+  SetIcons(static_cast<int>(::GetDpiForWindow(static_cast<HWND>(window_.load()))));
+}
+
+void Win32Backend::SetIcons(int dpi) {
+  for (const bool large : {false, true}) {
+    if (const int icon_id = icon_ids_[large ? 1 : 0]; icon_id != 0) {
+      void* icon = IconAt(icon_id, large, dpi);
+      if (large) {
+        icon_ = icon;
+      }
+      ::SendMessageW(static_cast<HWND>(window_.load()), WM_SETICON, large ? ICON_BIG : ICON_SMALL,
+                     reinterpret_cast<LPARAM>(icon));
+    }
+  }
+}
+
+void* Win32Backend::IconAt(int icon_id, bool large, int dpi) {
+  const int size =
+      ::GetSystemMetricsForDpi(large ? SM_CXICON : SM_CXSMICON, static_cast<UINT>(dpi));
+  void*& icon = icons_[{icon_id, size}];
   if (icon == nullptr) {
-    icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon_id));
+    icon = LoadIconOfSize(icon_id, size);
   }
-  if (large) {
-    icon_ = icon;
-  }
-  ::SendMessageW(static_cast<HWND>(window_.load()), WM_SETICON, large ? ICON_BIG : ICON_SMALL,
-                 reinterpret_cast<LPARAM>(icon));
+  return icon;
+}
+
+// The window's DPI is the last one this message told.
+void Win32Backend::OnDpiChanged(int dpi, const void* suggested_rect) {
+  const auto& rect = *static_cast<const RECT*>(suggested_rect);
+  ::SetWindowPos(static_cast<HWND>(window_.load()), nullptr, rect.left, rect.top,
+                 rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetIcons(dpi);
 }
 
 void Win32Backend::MessageBox(const std::string& text, const std::string& caption) {
@@ -322,9 +373,10 @@ bool Win32Backend::OnPaint() {
   ::SendMessageW(window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(context), 0);
   RECT client;
   ::GetClientRect(window, &client);
-  const int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
-  const int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
-  ::DrawIcon(context, x, y, static_cast<HICON>(icon_));
+  const int size = ::GetSystemMetricsForDpi(SM_CXICON, ::GetDpiForWindow(window));
+  const int x = (client.right - client.left - size + 1) / 2;
+  const int y = (client.bottom - client.top - size + 1) / 2;
+  ::DrawIconEx(context, x, y, static_cast<HICON>(icon_), size, size, 0, nullptr, DI_NORMAL);
   ::EndPaint(window, &paint);
   return true;
 }

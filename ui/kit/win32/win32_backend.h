@@ -18,11 +18,16 @@ namespace tickwell::kit::win32 {
 // private message.
 class Win32Backend final : public Backend {
  public:
-  // The system's device-change message: its event and data as the window received them.
-  using DeviceChangeHandler = std::function<void(uintptr_t event, intptr_t data)>;
+  // What the application hears of the dialog's window: that it is made, before the dialog's
+  // start-up, and each device-change message, with its event and data as the window received
+  // them. Either may be empty.
+  struct WindowEvents {
+    std::function<void(void* window)> made;
+    std::function<void(uintptr_t event, intptr_t data)> device_change;
+  };
 
   // Made on the UI thread.
-  explicit Win32Backend(DeviceChangeHandler on_device_change);
+  explicit Win32Backend(WindowEvents events);
   ~Win32Backend() override;
 
   int RunModal(Dialog& dialog, const DialogTemplate& dialog_template) override;
@@ -54,15 +59,22 @@ class Win32Backend final : public Backend {
   bool OnPaint();
   void Animate(int id);
   void* OnQueryDragIcon() const { return icon_; }
+  // The window's icons at the sizes of its new DPI, after it has moved to the rectangle the
+  // system suggests for it.
+  void OnDpiChanged(int dpi, const void* suggested_rect);
+  // Icon icon_id at the system's large or small size for dpi, loaded once.
+  void* IconAt(int icon_id, bool large, int dpi);
+  void SetIcons(int dpi);
 
-  const DeviceChangeHandler on_device_change_;
+  const WindowEvents events_;
   std::atomic<unsigned long> ui_thread_;
   std::atomic<void*> window_ = nullptr;  // the dialog while it exists; workers post to it
   Dialog* dialog_ = nullptr;
   bool finished_ = false;
   std::mutex posted_mutex_;
   std::deque<std::function<void()>> posted_;
-  std::map<int, void*> icons_;  // loaded icons by resource ID
+  std::map<std::pair<int, int>, void*> icons_;  // loaded icons by resource ID and size
+  int icon_ids_[2] = {0, 0};  // the small and the large icon's resource IDs; 0: not set
   struct Marquee {
     bool on = false;
     int interval_ms = 0;
