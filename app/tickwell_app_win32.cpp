@@ -44,9 +44,9 @@ bool CTickwellApp::InitInstance() {
   }
   SetupDiDeviceSource devices;
   kit::win32::Win32Backend backend(
-      {.made = nullptr, .device_change = [&devices](uintptr_t event, intptr_t data) {
-         devices.OnDeviceChange(event, data);
-       }});
+      {.made = [&devices](void* window) { devices.SetWindow(window); },
+       .device_change = [&devices](uintptr_t event,
+                                   intptr_t data) { devices.OnDeviceChange(event, data); }});
   CTickwellDlg dialog(backend, process_link, devices);
   dialog.DoModal();
   return false;

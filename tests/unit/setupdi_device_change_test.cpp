@@ -1,4 +1,5 @@
-// Of the system's device-change messages, only a port's arrival or removal is a change of ports.
+// Of the system's device-change messages, only a port's arrival or removal is a change of ports,
+// once for each event.
 #include <gtest/gtest.h>
 #include <windows.h>
 // The device-change events build on <windows.h>.
@@ -39,25 +40,60 @@ TEST(SetupDiDeviceSource, OnlyAPortThatArrivesOrLeavesIsAChange) {
   }
 }
 
-// A port's removal names the device that the link opens for it, and the cause of its loss.
-TEST(SetupDiDeviceSource, ARemovedPortIsNamedByItsDevice) {
-  struct {
-    DEV_BROADCAST_PORT_W port;
-    wchar_t rest[8];
-  } message{};
-  const std::wstring name = L"COM12";
+struct PortMessage {
+  DEV_BROADCAST_PORT_W port;
+  wchar_t rest[8];
+};
+
+PortMessage PortNamed(const std::wstring& name) {
+  PortMessage message{};
   message.port.dbcp_size = static_cast<DWORD>(sizeof(DEV_BROADCAST_PORT_W) + name.size() * 2);
   message.port.dbcp_devicetype = DBT_DEVTYP_PORT;
   std::copy(name.begin(), name.end(), message.port.dbcp_name);
+  return message;
+}
+
+// A port's removal names the device that the link opens for it, and the cause of its loss. The
+// same event told again, as the port's interface tells it beside the broadcast, is no change.
+TEST(SetupDiDeviceSource, ARemovedPortIsNamedByItsDeviceAndOneEventIsOneChange) {
+  const PortMessage message = PortNamed(L"COM12");
   SetupDiDeviceSource source;
   std::vector<PortChange> changes;
   source.StartWatching([&changes](const PortChange& change) { changes.push_back(change); });
-  source.OnDeviceChange(DBT_DEVICEARRIVAL, reinterpret_cast<intptr_t>(&message));
-  source.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<intptr_t>(&message));
+  for (const WPARAM event :
+       {DBT_DEVICEARRIVAL, DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE, DBT_DEVICEREMOVECOMPLETE}) {
+    source.OnDeviceChange(event, reinterpret_cast<intptr_t>(&message));
+  }
   ASSERT_EQ(changes.size(), 2u);
   EXPECT_EQ(changes[0].removed_device, "");
   EXPECT_EQ(changes[1].removed_device, "\\\\.\\COM12");
   EXPECT_EQ(changes[1].removal_cause, static_cast<int>(ERROR_DEVICE_REMOVED));
+}
+
+// The COM port interface's notification is a change; another interface's is not. One whose port
+// is not known names no device, and is a change each time, as it cannot be matched.
+TEST(SetupDiDeviceSource, TheComPortInterfacesNotificationIsAChange) {
+  struct {
+    DEV_BROADCAST_DEVICEINTERFACE_W header;
+    wchar_t rest[64];
+  } message{};
+  const std::wstring path = L"\\\\?\\ROOT#PORTS#9999#{86e0d1e0-8089-11d0-9ce4-08003e301f73}";
+  message.header.dbcc_size =
+      static_cast<DWORD>(sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) + path.size() * 2);
+  message.header.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  message.header.dbcc_classguid = {
+      0x86e0d1e0, 0x8089, 0x11d0, {0x9c, 0xe4, 0x08, 0x00, 0x3e, 0x30, 0x1f, 0x73}};
+  std::copy(path.begin(), path.end(), message.header.dbcc_name);
+  SetupDiDeviceSource source;
+  std::vector<PortChange> changes;
+  source.StartWatching([&changes](const PortChange& change) { changes.push_back(change); });
+  source.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<intptr_t>(&message));
+  source.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<intptr_t>(&message));
+  message.header.dbcc_classguid.Data1 = 0x53f56307;  // the disk interface
+  source.OnDeviceChange(DBT_DEVICEARRIVAL, reinterpret_cast<intptr_t>(&message));
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].removed_device, "");
+  EXPECT_EQ(changes[0].removal_cause, static_cast<int>(ERROR_DEVICE_REMOVED));
 }
 
 }  // namespace

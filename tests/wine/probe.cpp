@@ -3,9 +3,15 @@
 // and read what the program's windows show.
 //
 //   tickwell-probe add-port NAME DESCRIPTION COMn   a present port device named "NAME (COMn)"
+//                                                   with a COM port interface, whose path it
+//                                                   prints
 //   tickwell-probe remove-port COMn                 removes the devices of that port
 //   tickwell-probe device-change arrival|removal COMn
-//                                                   sends it to every window titled "Tickwell"
+//                                                   sends the ports' broadcast of it to every
+//                                                   window titled "Tickwell"
+//   tickwell-probe interface-change arrival|removal PATH
+//                                                   sends the COM port interface's notification
+//                                                   of it, likewise
 //   tickwell-probe windows                          every dialog window titled "Tickwell", then
 //                                                   its controls, one line each:
 //     KIND ID CLASS ENABLED VISIBLE CHECKED ICON X,Y,WIDTH,HEIGHT TEXT (tab-separated; KIND
@@ -20,7 +26,9 @@
 #include <devguid.h>
 #include <initguid.h>
 #include <setupapi.h>
+#include <winioctl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -49,8 +57,28 @@ bool SetText(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property, const std::w
              static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) != FALSE;
 }
 
+// The path of a device's COM port interface, made for it.
+std::wstring NewComPortInterface(HDEVINFO set, SP_DEVINFO_DATA& device) {
+  SP_DEVICE_INTERFACE_DATA port_interface{};
+  port_interface.cbSize = sizeof port_interface;
+  if (!::SetupDiCreateDeviceInterfaceW(set, &device, &GUID_DEVINTERFACE_COMPORT, nullptr, 0,
+                                       &port_interface)) {
+    return {};
+  }
+  DWORD size = 0;
+  ::SetupDiGetDeviceInterfaceDetailW(set, &port_interface, nullptr, 0, &size, nullptr);
+  std::vector<char> buffer(std::max<DWORD>(size, sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)));
+  auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(buffer.data());
+  detail->cbSize = sizeof *detail;
+  if (!::SetupDiGetDeviceInterfaceDetailW(set, &port_interface, detail, size, nullptr, nullptr)) {
+    return {};
+  }
+  return detail->DevicePath;
+}
+
 // As a port driver leaves it: a registered device of the ports class with a friendly name that
-// ends in "(COMn)", a description, and the port's name in the device's own key.
+// ends in "(COMn)", a description, the port's name in the device's own key, and its COM port
+// interface.
 int AddPort(const std::wstring& name, const std::wstring& description, const std::wstring& port) {
   const HDEVINFO set = ::SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
   if (set == INVALID_HANDLE_VALUE) {
@@ -76,6 +104,12 @@ int AddPort(const std::wstring& name, const std::wstring& description, const std
       ::RegSetValueExW(key, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
                        static_cast<DWORD>((port.size() + 1) * sizeof(wchar_t)));
       ::RegCloseKey(key);
+      const std::wstring path = NewComPortInterface(set, device);
+      if (path.empty()) {
+        status = Fail("SetupDiCreateDeviceInterface");
+      } else {
+        std::printf("%s\n", tickwell::Utf8FromWide(path).c_str());
+      }
     }
   }
   ::SetupDiDestroyDeviceInfoList(set);
@@ -133,22 +167,36 @@ std::vector<HWND> DialogWindows() {
 }
 
 // The sender's copy of the event data travels with the message to the receiving process.
+int SendDeviceChange(const std::wstring& event, const DEV_BROADCAST_HDR& header) {
+  const WPARAM code = event == L"arrival" ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
+  const std::vector<HWND> windows = DialogWindows();
+  for (HWND window : windows) {
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutW(window, WM_DEVICECHANGE, code, reinterpret_cast<LPARAM>(&header),
+                               SMTO_ABORTIFHUNG, kReplyLimitMs, &result)) {
+      return Fail("SendMessageTimeout");
+    }
+  }
+  return windows.empty() ? Fail("finding the dialog") : 0;
+}
+
 int DeviceChange(const std::wstring& event, const std::wstring& port) {
   std::vector<char> data(sizeof(DEV_BROADCAST_PORT_W) + port.size() * sizeof(wchar_t));
   auto* header = reinterpret_cast<DEV_BROADCAST_PORT_W*>(data.data());
   header->dbcp_size = static_cast<DWORD>(data.size());
   header->dbcp_devicetype = DBT_DEVTYP_PORT;
   std::wmemcpy(header->dbcp_name, port.c_str(), port.size() + 1);
-  const WPARAM code = event == L"arrival" ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
-  const std::vector<HWND> windows = DialogWindows();
-  for (HWND window : windows) {
-    DWORD_PTR result = 0;
-    if (!::SendMessageTimeoutW(window, WM_DEVICECHANGE, code, reinterpret_cast<LPARAM>(header),
-                               SMTO_ABORTIFHUNG, kReplyLimitMs, &result)) {
-      return Fail("SendMessageTimeout");
-    }
-  }
-  return windows.empty() ? Fail("finding the dialog") : 0;
+  return SendDeviceChange(event, reinterpret_cast<const DEV_BROADCAST_HDR&>(*header));
+}
+
+int InterfaceChange(const std::wstring& event, const std::wstring& path) {
+  std::vector<char> data(sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) + path.size() * sizeof(wchar_t));
+  auto* header = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(data.data());
+  header->dbcc_size = static_cast<DWORD>(data.size());
+  header->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  header->dbcc_classguid = GUID_DEVINTERFACE_COMPORT;
+  std::wmemcpy(header->dbcc_name, path.c_str(), path.size() + 1);
+  return SendDeviceChange(event, reinterpret_cast<const DEV_BROADCAST_HDR&>(*header));
 }
 
 std::wstring Text(HWND window) {
@@ -334,6 +382,9 @@ int main(int argc, char** argv) {
   if (command == "device-change" && argc == 4) {
     return DeviceChange(Wide(argv[2]), Wide(argv[3]));
   }
+  if (command == "interface-change" && argc == 4) {
+    return InterfaceChange(Wide(argv[2]), Wide(argv[3]));
+  }
   if (command == "windows" && argc == 2) {
     return Windows();
   }
@@ -342,7 +393,8 @@ int main(int argc, char** argv) {
   }
   std::fputs(
       "usage: tickwell-probe add-port NAME DESCRIPTION COMn | remove-port COMn |\n"
-      "       device-change arrival|removal COMn | windows | layout FACE POINTS\n",
+      "       device-change arrival|removal COMn | interface-change arrival|removal PATH |\n"
+      "       windows | layout FACE POINTS\n",
       stderr);
   return 2;
 }

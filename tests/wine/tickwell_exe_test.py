@@ -497,7 +497,8 @@ class TickwellExe(unittest.TestCase):
 
     def test_usb_through_a_com_port_ports_that_come_and_go_and_its_loss(self):
         self.probe("add-port", "Communications Port", "Communications Port", "COM8")
-        self.probe("add-port", "Simulated USB gateway", "USB Serial Port", "COM7")
+        com7_interface = self.probe("add-port", "Simulated USB gateway", "USB Serial Port",
+                                    "COM7").strip()
         # The simulator's pty as the prefix's COM7, for as long as it runs.
         com7 = os.path.join(self.prefix, "dosdevices", "com7")
         controls = self.start("--pty", "--pty-link", com7)
@@ -516,13 +517,24 @@ class TickwellExe(unittest.TestCase):
         self.wait_text(CONNECT, "接続")
 
         # A port that arrives is listed once the system says so; a removed one goes.
-        self.probe("add-port", "Another USB gateway", "USB Serial Port", "COM9")
+        com9_interface = self.probe("add-port", "Another USB gateway", "USB Serial Port",
+                                    "COM9").strip()
         time.sleep(1)
         self.assertEqual(self.controls()[PORT_LIST].text,
                          "Communications Port (COM8)|%s|1" % usb)
         self.probe("device-change", "arrival", "COM9")
-        self.wait_text(PORT_LIST, "Communications Port (COM8)|%s|Another USB gateway (COM9)|1"
-                       % usb)
+        with_com9 = "Communications Port (COM8)|%s|Another USB gateway (COM9)|1" % usb
+        self.wait_text(PORT_LIST, with_com9)
+        # The interface's notification of the same arrival is no second refresh: a port that
+        # came meanwhile without a word stays unlisted. Its own notification alone lists it, as
+        # for a driver that does not broadcast.
+        com10_interface = self.probe("add-port", "Quiet gateway", "USB Serial Port",
+                                     "COM10").strip()
+        self.probe("interface-change", "arrival", com9_interface)
+        time.sleep(0.5)
+        self.assertEqual(self.controls()[PORT_LIST].text, with_com9)
+        self.probe("interface-change", "arrival", com10_interface)
+        self.wait_text(PORT_LIST, with_com9[:-2] + "|Quiet gateway (COM10)|1")
 
         # The simulator ends and its pty hangs up, as a USB adapter pulled out does: Wine fails
         # the pending read with ERROR_BROKEN_PIPE. Nothing of the port is left open, and the
@@ -532,6 +544,7 @@ class TickwellExe(unittest.TestCase):
         pty = self.gateway.pty
         self.assertNotEqual(self.port_holders(pty), [])
         self.probe("remove-port", "COM9")
+        self.probe("remove-port", "COM10")
         controls = self.assert_loss_told(self.gateway.close, 109, "the pty's hang-up", usb=True)
         self.assertEqual(controls[PORT_LIST].text, "Communications Port (COM8)|%s|1" % usb)
         self.assertEqual(self.port_holders(pty), [])
@@ -552,14 +565,20 @@ class TickwellExe(unittest.TestCase):
         self.assertEqual((controls[CONNECT].text, controls[PORT_LIST].text, self.screen().boxes()),
                          ("切断", "Communications Port (COM8)|%s|1" % usb, []))
 
-        # The removal of its own port ends the connection, with the system's cause.
+        # The removal of its own port ends the connection, with the system's cause, told by the
+        # interface's notification alone, once the device is gone; the broadcast of the same
+        # removal that follows changes nothing.
         pty = self.gateway.pty
         self.assertNotEqual(self.port_holders(pty), [])
         self.probe("remove-port", "COM7")
-        controls = self.assert_loss_told(lambda: self.probe("device-change", "removal", "COM7"),
-                                         1617, "the removal of its port", usb=True)
+        controls = self.assert_loss_told(
+            lambda: self.probe("interface-change", "removal", com7_interface), 1617,
+            "the removal of its port", usb=True)
         self.assertEqual(controls[PORT_LIST].text, "Communications Port (COM8)|0")
         self.assertEqual(self.port_holders(pty), [])
+        self.probe("device-change", "removal", "COM7")
+        time.sleep(0.5)
+        self.assertEqual(self.screen().boxes(), [])
         self.assert_escape_ends_it("after the removal of its port")
 
     def test_escape_while_a_silent_node_is_asked(self):
