@@ -57,9 +57,10 @@ void Server::Stop() {
   stopping_ = true;
   Post({});
   thread_.join();
+  // Refusing first: a client that sees its connection end finds no gateway to connect to again.
+  listener_.Reset();
   connections_.clear();
   pending_.clear();
-  listener_.Reset();
   pty_slave_.Reset();
 }
 

@@ -770,9 +770,10 @@ TEST(CliProgram, AGatewayThatHangsUpIsOpenedAgainOnceBeforeTheNextNode) {
         << run.out;
     EXPECT_EQ(Count(run.err, gateway.lan() + " " + kReopened + "\n"), 1u) << run.err;
   }
-  // An open that fails fails the nodes left, and is not tried again for each.
+  // An open that fails fails the nodes left, and is not tried again for each. The gateway ends
+  // while node 1's second reply is due.
   Gateway gateway;
-  gateway.sim().CloseAfterReplies(2);
+  gateway.sim().SetReplyDelay(1, 200ms);
   CliProcess cli(
       {"--lan", gateway.lan(), "--node", "1,2,4", "--timeout", "1000", "--verbose", "read"});
   ASSERT_TRUE(gateway.sim().WaitForReceived(2, 10s));

@@ -121,6 +121,8 @@ TEST(LinkLoss, EachCauseDisconnectsWithinASecondWithOneBoxAndTheListRebuilt) {
     h.Start();
     auto& ui = h.ui();
     OfferThePty(h);
+    // Before any connection, so that the simulator holds none of its own.
+    const int descriptors = test::OpenDescriptors();
     // What "切断" leaves, to compare the loss with.
     Connect(h, c.gateway);
     ASSERT_TRUE(h.WaitConnected());
@@ -129,7 +131,6 @@ TEST(LinkLoss, EachCauseDisconnectsWithinASecondWithOneBoxAndTheListRebuilt) {
     const std::map<int, std::string> after_disconnect = Appearance(ui);
 
     const std::string pty = h.sim().pty_path();
-    const int descriptors = test::OpenDescriptors();
     Connect(h, c.gateway);
     ASSERT_TRUE(h.WaitConnected());
     ASSERT_TRUE(ui.MessageBoxes().empty());
@@ -153,7 +154,10 @@ TEST(LinkLoss, EachCauseDisconnectsWithinASecondWithOneBoxAndTheListRebuilt) {
     if (c.gateway.usb) {
       EXPECT_EQ(DescriptorsOn(pty), c.left_on_pty);
     } else {
-      EXPECT_EQ(test::OpenDescriptors(), descriptors);
+      // The simulator lets its ends go in its own time.
+      EXPECT_TRUE(
+          Eventually([&] { return test::OpenDescriptors() == descriptors; }, milliseconds(2000)))
+          << test::OpenDescriptors() << " descriptors, " << descriptors << " before";
     }
   }
 }
