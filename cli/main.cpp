@@ -101,18 +101,25 @@ int main(int argc, char** argv) {
   // Before any thread, and before anything opens a descriptor.
   tickwell::PrepareForStopRequests();
   const bool output_present = tickwell::FillMissingStandardStreams();
+  Console console;
+  // Heard from the start: reading a file, standard input above all, can wait without end.
+  RunStop stop([&console](tickwell::StopSignal signal) {
+    console.Err(std::string(kProgram) + ": stopped by " + tickwell::StopSignalName(signal) +
+                ": nothing was sent");
+  });
+  const StopWatch watch(stop);
   const CommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.run) {
     return tickwell::EndWithoutRunning(parsed, kProgram);
   }
   // Files given as data are read whole, and refused, before anything is sent.
   const Parsed<RunWork> work = WorkOf(parsed.options);
+  stop.Begin();
   if (!work.ok()) {
     tickwell::CommandLineOutcome refused;
     tickwell::RefuseUsage(refused, work.error);
     return tickwell::EndWithoutRunning(refused, kProgram);
   }
-  Console console;
   if (!parsed.options.quiet) {
     for (const std::string& note : parsed.options.notes) {
       console.Err(note);
@@ -121,11 +128,6 @@ int main(int argc, char** argv) {
   if (!output_present) {
     console.OutMissing();
   }
-  RunStop stop;
-  RoundEnd end;
-  {
-    const StopWatch watch(stop);
-    end = Run(parsed.options, work.value, console, stop);
-  }
+  const RoundEnd end = Run(parsed.options, work.value, console, stop);
   return FinalStatus(end, stop, console);
 }
