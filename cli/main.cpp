@@ -58,10 +58,6 @@ RoundEnd Run(const Options& options, const RunWork& work, Console& console, RunS
   if (options.command == Command::kPorts) {
     return Ended(ListPorts(options, console));
   }
-  if (!tickwell::StartSocketLibrary()) {
-    console.Err(std::string(kProgram) + ": sockets cannot be started");
-    return Ended(kExitNodeFailed);
-  }
   if (!options.quiet) {
     for (const std::string& note : work.notes) {
       console.Err(std::string(kProgram) + ": " + note);
@@ -111,6 +107,11 @@ int main(int argc, char** argv) {
   const CommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.run) {
     return tickwell::EndWithoutRunning(parsed, kProgram);
+  }
+  // The gateways' addresses are resolved with the work, to tell two names of one gateway.
+  if (parsed.options.command != Command::kPorts && !tickwell::StartSocketLibrary()) {
+    console.Err(std::string(kProgram) + ": sockets cannot be started");
+    return kExitNodeFailed;
   }
   // Files given as data are read whole, and refused, before anything is sent.
   const Parsed<RunWork> work = WorkOf(parsed.options);
