@@ -38,6 +38,7 @@ TEST(CauseText, AnExchangesTimeOutSaysTheBudgetThatRanOut) {
   } cases[] = {{milliseconds(500), "500 ms"},
                {milliseconds(10000), "10 s"},
                {milliseconds(1500), "1500 ms"},
+               {milliseconds(3600000), "3600 s"},
                {milliseconds(1), "1 ms"}};
   for (const auto& c : cases) {
     EXPECT_EQ(ExchangeCauseText(kLinkTimeout, c.budget),
