@@ -22,7 +22,7 @@ std::vector<std::string> Shown(const RunWork& work) {
   for (const GatewayWork& gateway : work.gateways) {
     std::string line = GatewayName(gateway.gateway);
     for (const NodeWork& node : gateway.nodes) {
-      line += " " + std::to_string(node.node);
+      line.append(" ").append(std::to_string(node.node));
     }
     shown.push_back(line);
   }
