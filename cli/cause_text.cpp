@@ -21,6 +21,12 @@ std::string Beside(std::string text, std::string_view where, std::string_view wo
   return text;
 }
 
+// "500 ms", or in seconds when whole: "10 s".
+std::string Duration(std::chrono::milliseconds time) {
+  const auto count = time.count();
+  return count % 1000 == 0 ? std::to_string(count / 1000) + " s" : std::to_string(count) + " ms";
+}
+
 }  // namespace
 
 std::string CauseText(int cause, std::string_view where) {
@@ -28,6 +34,13 @@ std::string CauseText(int cause, std::string_view where) {
     return FormatLinkError(cause);
   }
   return Beside(FormatLinkError(cause), where, SystemErrorText(cause));
+}
+
+std::string ExchangeCauseText(int cause, std::chrono::milliseconds budget) {
+  if (cause == kLinkTimeout) {
+    return Beside(FormatLinkError(cause), {}, "no answer within " + Duration(budget));
+  }
+  return CauseText(cause);
 }
 
 std::string LossText(int cause) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ namespace tickwell::cli {
 // words, after where it arose when where is given:
 // "通信エラー : 2 (/dev/ttyNOPE: No such file or directory)".
 std::string CauseText(int cause, std::string_view where = {});
+
+// CauseText of an exchange that failed, a time-out with the budget that ran out: "通信エラー :
+// 20003(タイムアウト) (no answer within 500 ms)".
+std::string ExchangeCauseText(int cause, std::chrono::milliseconds budget);
 
 // The link lost with cause (its LossCause): that it was, then the cause's text, the end of the
 // stream (kLinkAborted) with words of its own: "the link was lost: 通信エラー : 20000 (the

@@ -14,14 +14,16 @@ namespace tickwell::cli {
 // line on standard error (progress) is taken away before each line and drawn again after it.
 class Console {
  public:
-  // Writes nothing more once a line could not be written.
-  void Out(std::string_view line) {
+  // Writes nothing more once a line could not be written. Returns whether this one was.
+  bool Out(std::string_view line) {
     std::lock_guard lock(mutex_);
     if (out_error_.load() == 0) {
       EraseStatus();
       out_error_.store(Write(stdout, line));
       DrawStatus();
+      return out_error_.load() == 0;
     }
+    return false;
   }
   // Nobody is left to be told when standard error fails.
   void Err(std::string_view line) {

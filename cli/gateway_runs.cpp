@@ -58,7 +58,7 @@ class GatewayRun {
       report.error = open_failure_;
     } else {
       const auto start = std::chrono::steady_clock::now();
-      report = RunNodeCommand(session_, node, options_.command, options_.dry_run);
+      report = RunNodeCommand(session_, node, options_);
       if (options_.verbose) {
         trace_.NodeDone(node.node, std::chrono::steady_clock::now() - start);
       }

@@ -36,24 +36,27 @@ int ListPorts(const Options& options, Console& console) {
   return kExitFine;
 }
 
-int RunNodes(const Options& options, const RunWork& work, Console& console, RunStop& stop) {
+// A run's end told by its status alone.
+RoundEnd Ended(int status) {
+  RoundEnd end;
+  end.status = status;
+  return end;
+}
+
+RoundEnd RunNodes(const Options& options, const RunWork& work, Console& console, RunStop& stop) {
   const bool progress = !options.quiet && tickwell::StandardErrorIsTerminal();
   const RunOutput output(options, work, console, progress);
   if (options.every) {
-    return RepeatRounds(options, work, output, console, stop);
+    return Ended(RepeatRounds(options, work, output, console, stop));
   }
   output.Header(false);
   GatewayRuns runs(options, work, console, stop);
-  return output.Round(runs, std::nullopt).status;
+  return output.Round(runs, std::nullopt);
 }
 
-int Run(const Options& options, const RunWork& work, Console& console, RunStop& stop) {
+RoundEnd Run(const Options& options, const RunWork& work, Console& console, RunStop& stop) {
   if (options.command == Command::kPorts) {
-    return ListPorts(options, console);
-  }
-  if (!tickwell::StartSocketLibrary()) {
-    console.Err(std::string(kProgram) + ": sockets cannot be started");
-    return kExitNodeFailed;
+    return Ended(ListPorts(options, console));
   }
   if (!options.quiet) {
     for (const std::string& note : work.notes) {
@@ -64,10 +67,18 @@ int Run(const Options& options, const RunWork& work, Console& console, RunStop& 
 }
 
 // A stop request and a failed standard output override what the nodes came to.
-int FinalStatus(int status, const RunStop& stop, Console& console) {
+int FinalStatus(const RoundEnd& end, const RunStop& stop, Console& console) {
+  int status = end.status;
   if (const int cause = console.out_error(); cause != 0) {
     console.Err(std::string(kProgram) + ": cannot write to standard output (" +
                 std::generic_category().message(cause) + "): nothing more was sent");
+    if (!end.unreported_writes.empty()) {
+      std::string nodes;
+      for (const std::string& node : end.unreported_writes) {
+        nodes += (nodes.empty() ? "" : ", ") + node;
+      }
+      console.Err(std::string(kProgram) + ": written but not reported: " + nodes);
+    }
     status = kExitNodeFailed;
   }
   if (const std::optional<StopSignal> signal = stop.requested()) {
@@ -86,18 +97,30 @@ int main(int argc, char** argv) {
   // Before any thread, and before anything opens a descriptor.
   tickwell::PrepareForStopRequests();
   const bool output_present = tickwell::FillMissingStandardStreams();
+  Console console;
+  // Heard from the start: reading a file, standard input above all, can wait without end.
+  RunStop stop([&console](tickwell::StopSignal signal) {
+    console.Err(std::string(kProgram) + ": stopped by " + tickwell::StopSignalName(signal) +
+                ": nothing was sent");
+  });
+  const StopWatch watch(stop);
   const CommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.run) {
     return tickwell::EndWithoutRunning(parsed, kProgram);
   }
+  // The gateways' addresses are resolved with the work, to tell two names of one gateway.
+  if (parsed.options.command != Command::kPorts && !tickwell::StartSocketLibrary()) {
+    console.Err(std::string(kProgram) + ": sockets cannot be started");
+    return kExitNodeFailed;
+  }
   // Files given as data are read whole, and refused, before anything is sent.
   const Parsed<RunWork> work = WorkOf(parsed.options);
+  stop.Begin();
   if (!work.ok()) {
     tickwell::CommandLineOutcome refused;
     tickwell::RefuseUsage(refused, work.error);
     return tickwell::EndWithoutRunning(refused, kProgram);
   }
-  Console console;
   if (!parsed.options.quiet) {
     for (const std::string& note : parsed.options.notes) {
       console.Err(note);
@@ -106,11 +129,6 @@ int main(int argc, char** argv) {
   if (!output_present) {
     console.OutMissing();
   }
-  RunStop stop;
-  int status = kExitFine;
-  {
-    const StopWatch watch(stop);
-    status = Run(parsed.options, work.value, console, stop);
-  }
-  return FinalStatus(status, stop, console);
+  const RoundEnd end = Run(parsed.options, work.value, console, stop);
+  return FinalStatus(end, stop, console);
 }

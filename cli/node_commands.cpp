@@ -1,5 +1,6 @@
 #include "cli/node_commands.h"
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 
@@ -12,13 +13,13 @@ namespace {
 
 // An exchange that the link's loss ended has its cause, the end of the stream's being
 // kLinkAborted too; else only the run's stop aborts an exchange here.
-void Fail(const Session& session, NodeReport& report, int cause) {
+void Fail(const Session& session, std::chrono::milliseconds budget, NodeReport& report, int cause) {
   if (cause == session.LossCause()) {
     report.error = LossText(cause);
     return;
   }
   report.interrupted = cause == kLinkAborted;
-  report.error = report.interrupted ? kInterruptedText : CauseText(cause);
+  report.error = report.interrupted ? kInterruptedText : ExchangeCauseText(cause, budget);
 }
 
 NodeFacts Facts(Session& session) {
@@ -40,7 +41,7 @@ NodeSettings Settings(NodeMirror& mirror) {
 }
 
 // The dialog's connect; false with the report's error set.
-bool Connect(Session& session, NodeReport& report) {
+bool Connect(Session& session, std::chrono::milliseconds budget, NodeReport& report) {
   const workflow::ConnectEnd end = workflow::Connect(session);
   if (end.step != workflow::ConnectStep::kIdentify) {
     report.facts = Facts(session);
@@ -50,7 +51,7 @@ bool Connect(Session& session, NodeReport& report) {
     return false;
   }
   if (end.cause != 0) {
-    Fail(session, report, end.cause);
+    Fail(session, budget, report, end.cause);
     return false;
   }
   report.settings = Settings(session.mirror());
@@ -114,47 +115,67 @@ std::vector<OutputChange> Changes(const NodeSettings& now, const NodeSettings& t
   return changes;
 }
 
-void Apply(Session& session, const NodeWork& work, bool dry_run, NodeReport& report) {
+// "read back DO1=on:5:5 after writing DO1=on:10:20, DO5=...": every output that differs; empty
+// when none does.
+std::string Differences(const NodeSettings& read, const NodeSettings& written) {
+  std::string text;
+  for (size_t k = 0; k < written.outputs.size(); ++k) {
+    if (read.outputs[k] != written.outputs[k]) {
+      const int channel = static_cast<int>(k);
+      text += (text.empty() ? "read back " : ", ") + SettingWord(channel, read.outputs[k]) +
+              " after writing " + SettingWord(channel, written.outputs[k]);
+    }
+  }
+  return text;
+}
+
+// Once the write has begun, the line holds what is known of the node, the settings read back
+// whole or none, and on failure how far the write got.
+void Apply(Session& session, const NodeWork& work, const Options& options, NodeReport& report) {
   if (!Overlay(work, session.mirror(), report)) {
     return;
   }
   NodeMirror& mirror = session.mirror();
   const NodeSettings written = Settings(mirror);
-  if (dry_run) {
+  if (options.dry_run) {
     report.changes = Changes(*report.settings, written);
     return;
   }
+  // What was read before is no longer known to be the node's.
+  report.settings.reset();
+  report.wrote = true;
   workflow::WriteProgress progress;
-  if (const int cause = workflow::WriteSettings(session, &progress); cause != 0) {
-    Fail(session, report, cause);
-    report.write = Steps(progress, mirror.output_count);
+  const int cause = workflow::WriteSettings(session, &progress);
+  const WriteSteps steps = Steps(progress, mirror.output_count);
+  if (cause != 0) {
+    Fail(session, options.exchange_budget, report, cause);
+    report.write = steps;
     return;
   }
   // What is compared must be what the node answers now, not what was just written.
   for (ChannelSettings& channel : mirror.channels) {
     channel.Forget();
   }
-  if (const int cause = workflow::ReadSettings(session); cause != 0) {
-    Fail(session, report, cause);
-    if (report.interrupted) {
-      report.write = Steps(progress, session.mirror().output_count);
+  if (const int read_cause = workflow::ReadSettings(session); read_cause != 0) {
+    Fail(session, options.exchange_budget, report, read_cause);
+    if (!report.interrupted) {
+      report.error = "read-back: " + report.error;
     }
+    report.write = steps;
     return;
   }
-  report.settings = Settings(session.mirror());
-  for (size_t k = 0; k < written.outputs.size(); ++k) {
-    if (report.settings->outputs[k] != written.outputs[k]) {
-      report.error = "read back " + SettingWord(static_cast<int>(k), report.settings->outputs[k]) +
-                     " after writing " + SettingWord(static_cast<int>(k), written.outputs[k]);
-      return;
-    }
+  report.settings = Settings(mirror);
+  report.error = Differences(*report.settings, written);
+  if (!report.fine()) {
+    report.write = steps;
   }
 }
 
-void StartStop(Session& session, bool start, NodeReport& report) {
+void StartStop(Session& session, bool start, std::chrono::milliseconds budget, NodeReport& report) {
   report.was_running = report.settings->running;
+  report.wrote = true;
   if (const int cause = workflow::SetRunning(session, start); cause != 0) {
-    Fail(session, report, cause);
+    Fail(session, budget, report, cause);
     return;
   }
   report.settings->running = start;
@@ -162,7 +183,9 @@ void StartStop(Session& session, bool start, NodeReport& report) {
 
 }  // namespace
 
-NodeReport RunNodeCommand(Session& session, const NodeWork& work, Command command, bool dry_run) {
+NodeReport RunNodeCommand(Session& session, const NodeWork& work, const Options& options) {
+  const Command command = options.command;
+  const std::chrono::milliseconds budget = options.exchange_budget;
   NodeReport report;
   report.node = work.node;
   session.SelectNode(work.node);
@@ -172,23 +195,23 @@ NodeReport RunNodeCommand(Session& session, const NodeWork& work, Command comman
     } else if (command == Command::kScan && cause == kLinkTimeout) {
       report.silent = true;
     } else {
-      Fail(session, report, cause);
+      Fail(session, budget, report, cause);
     }
     return report;
   }
-  if (!Connect(session, report)) {
-    if (command == Command::kApply && report.interrupted && !dry_run) {
+  if (!Connect(session, budget, report)) {
+    if (command == Command::kApply && report.interrupted && !options.dry_run) {
       report.write = WriteSteps{};  // stopped before the write
     }
     return report;
   }
   switch (command) {
     case Command::kApply:
-      Apply(session, work, dry_run, report);
+      Apply(session, work, options, report);
       break;
     case Command::kStart:
     case Command::kStop:
-      StartStop(session, command == Command::kStart, report);
+      StartStop(session, command == Command::kStart, budget, report);
       break;
     default:
       break;

@@ -7,9 +7,9 @@
 
 namespace tickwell::cli {
 
-// Runs the command on the node with the exchanges the dialog makes for it, and reports what came
-// of it; report.gateway is left to the caller. An apply with dry_run reads the node and reports
-// what its write would change, and writes nothing.
-NodeReport RunNodeCommand(Session& session, const NodeWork& work, Command command, bool dry_run);
+// Runs the options' command on the node with the exchanges the dialog makes for it, and reports
+// what came of it; report.gateway is left to the caller. An apply with dry_run reads the node and
+// reports what its write would change, and writes nothing.
+NodeReport RunNodeCommand(Session& session, const NodeWork& work, const Options& options);
 
 }  // namespace tickwell::cli

@@ -57,9 +57,14 @@ struct NodeReport {
   bool started = true;       // false: the run stopped before this node
   bool interrupted = false;  // the run stopped while this node was worked on
   std::optional<NodeFacts> facts;
-  std::optional<NodeSettings> settings;  // read, apply (as read back), start, stop (afterwards)
-  std::optional<bool> was_running;       // start, stop
-  std::optional<WriteSteps> write;       // apply, when its write failed or was interrupted
+  // What the node is known to hold: read, start, stop (afterwards); apply as read back whole
+  // after its write, and none once a write has begun and not been read back.
+  std::optional<NodeSettings> settings;
+  std::optional<bool> was_running;  // start, stop
+  // apply, when its write or the read-back failed or was interrupted
+  std::optional<WriteSteps> write;
+  bool wrote =
+      false;  // apply's write or start's or stop's "OL" was begun: the node may have changed
   std::optional<std::vector<OutputChange>> changes;  // apply --dry-run, instead of a write
   // The link was opened again before this node: after its loss, with the loss's cause, or, 0,
   // after an open that failed.

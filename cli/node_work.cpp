@@ -2,6 +2,7 @@
 
 #include "cli/data_file.h"
 #include "cli/plan.h"
+#include "cli/same_gateway.h"
 #include "cli/settings_file.h"
 
 namespace tickwell::cli {
@@ -14,7 +15,10 @@ size_t RunWork::node_count() const {
   return count;
 }
 
-Parsed<RunWork> WorkOf(const Options& options) {
+namespace {
+
+// The work as the command line and its files give it, gateway by gateway.
+Parsed<RunWork> GivenWork(const Options& options) {
   RunWork work;
   if (!options.plan_file.empty()) {
     const Parsed<std::string> text = ReadDataFile(options.plan_file);
@@ -57,6 +61,16 @@ Parsed<RunWork> WorkOf(const Options& options) {
     work.gateways.push_back({gateway, nodes});
   }
   return {work, {}};
+}
+
+}  // namespace
+
+Parsed<RunWork> WorkOf(const Options& options) {
+  Parsed<RunWork> given = GivenWork(options);
+  if (!given.ok()) {
+    return given;
+  }
+  return JoinSameGateways(std::move(given.value), ConnectAddress);
 }
 
 }  // namespace tickwell::cli

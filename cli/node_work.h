@@ -24,7 +24,8 @@ struct GatewayWork {
   std::vector<NodeWork> nodes;
 };
 
-// The work of a run and the notes on it (what a file held that is not worked on).
+// The work of a run and the notes on it (what a file held that is not worked on, gateways taken
+// as one).
 struct RunWork {
   std::vector<GatewayWork> gateways;
   std::vector<std::string> notes;
@@ -33,8 +34,9 @@ struct RunWork {
 };
 
 // The run's work: every node of LIST on every gateway with SETTINGS, the nodes of apply --from
-// on the gateway given, or the plan's nodes on the plan's gateways. A file that cannot be read
-// or is not what it should be is a usage error.
+// on the gateway given, or the plan's nodes on the plan's gateways; two names of one gateway
+// (by the address they resolve to) one gateway. A file that cannot be read or is not what it
+// should be is a usage error.
 Parsed<RunWork> WorkOf(const Options& options);
 
 }  // namespace tickwell::cli

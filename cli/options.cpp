@@ -30,11 +30,15 @@ SETTINGS (apply): one word per output, DOn=on:ON:OFF or DOn=off:ON:OFF, in any
   flags and every output's times, reads them back and compares.
 
 HOST: an IPv4 address or a host name; the link connects over IPv4 only, so an
-  IPv6 address ([::1]) is refused. ports takes no --lan, --usb or --node.
+  IPv6 address ([::1]) is refused. Two names of one gateway (localhost and
+  127.0.0.1, the same first IPv4 address and port) are one gateway, worked on
+  over one link under the first name, with a note. ports takes no --lan, --usb
+  or --node.
 
 Errors: the dialog's text and number (for example "通信エラー : 2"), and beside
   it, for a cause of the system, the system's own words and the device or host
-  ("/dev/ttyUSB0: No such file or directory"). A port that refuses the
+  ("/dev/ttyUSB0: No such file or directory"); a node that does not answer,
+  how long it was given ("no answer within 500 ms"). A port that refuses the
   connection times out as the dialog's link does, after 3 s; where the system
   tells it, the line adds "the connection was refused".
 
@@ -73,10 +77,12 @@ works on every gateway at the same time, each node reported; as CSV
   192.168.1.20:10003,1,DO1=on:10:20 DO2=off:5:5
   192.168.1.21,4,"DO1=on:3:3"
 or as JSON [{"gateway": "192.168.1.20", "node": 1, "settings": "DO1=on:10:20"}].
-apply --dry-run (with SETTINGS, --from or --plan) reads each node and prints
-what would change, output by output, and writes nothing. A file is read whole
-before anything is sent; one that is not what it should be is a usage error
-that names the file, the line and what is wrong.
+Rows under two names of one gateway go over one link; a node under both is
+refused as a node given twice. apply --dry-run (with SETTINGS, --from or
+--plan) reads each node and prints what would change, output by output, and
+writes nothing. A file is read whole before anything is sent; one that is not
+what it should be is a usage error that names the file, the line and what is
+wrong.
 
 With --verbose, each open of the link (the address it resolved to, how long it
 took, the cause when it failed) and every frame sent ("tx") and received ("rx")
@@ -85,16 +91,26 @@ since its command was sent, and the time of each node's whole work, exchanges
 that timed out included. --quiet keeps the notes and the progress line off
 standard error; errors still go there.
 
-When a write fails or is stopped, apply's line says how far it got, in the
-steps OC (the enable flags) and DO1 to DOn (their times): those written
-(answered), the one left unanswered (the node may have taken it) and those not
-written; in JSON "written", "unanswered" and "not_written". A link that the
-gateway closes or resets ends the exchange in flight at once, "the link was
-lost" and the cause, and is opened again, once, before the next node.
+When a write or its read-back fails or is stopped, apply's line says how far
+the write got, in the steps OC (the enable flags) and DO1 to DOn (their
+times): those written (answered), the one left unanswered (the node may have
+taken it) and those not written; in JSON "written", "unanswered" and
+"not_written". Its settings are what the node holds: given only once read back
+whole after the write, none after a failed write or read-back ("read-back:"
+and the cause). A read-back that differs names every output that differs. A
+link that the gateway closes or resets ends the exchange in flight at once,
+"the link was lost" and the cause, and is opened again, once, before the next
+node.
 
 SIGINT (Ctrl-C) and SIGTERM end the exchange in flight and send nothing more;
 each node still gets its line, the nodes not reached "not started". A second
-one ends the program at once.
+one ends the program at once. While the command line and its files (standard
+input with -) are still read, nothing has been sent, and the first ends the
+program at once.
+
+When standard output fails (| head -1, a full disk), the run stops before the
+next node, and standard error names the nodes written (apply, start, stop)
+whose lines were lost.
 
 Exit status: 0 every node fine (for scan: every gateway could be asked, whether
 or not an address answered), 1 some node failed (link, exchange, refused model,

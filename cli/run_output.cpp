@@ -54,7 +54,9 @@ RoundEnd RunOutput::Round(GatewayRuns& runs, const std::optional<RoundStamp>& st
     if (stamp && report.reopened && !options_.json && !options_.csv) {
       console_.Out(PlainReopenLine(report, width_));
     }
-    console_.Out(Line(report, stamp));
+    if (!console_.Out(Line(report, stamp)) && report.wrote) {
+      end.unreported_writes.push_back(report.gateway + " node " + std::to_string(report.node));
+    }
   });
   if (scan && !options_.json && !options_.csv) {
     console_.Out(std::to_string(answered) + " of " + std::to_string(work_.node_count()) +

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cli/console.h"
 #include "cli/gateway_runs.h"
@@ -17,6 +18,9 @@ struct RoundEnd {
   int status = kExitFine;
   size_t failed = 0;  // nodes that failed, not those the stop kept from being worked on
   std::set<std::string> failed_gateways;  // by name, those of the nodes that failed
+  // "GATEWAY node N" of each node that may have been changed but whose line standard output did
+  // not take.
+  std::vector<std::string> unreported_writes;
 };
 
 // A run's lines on standard output, in the form the options ask for: a table for people, JSON

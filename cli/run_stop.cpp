@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace tickwell::cli {
 
@@ -15,8 +16,21 @@ RunStop::Member::~Member() {
   std::erase(stop_.sessions_, &session_);
 }
 
+RunStop::RunStop(std::function<void(StopSignal)> before_run)
+    : before_run_(std::move(before_run)), begun_(false) {}
+
+void RunStop::Begin() {
+  std::lock_guard lock(mutex_);
+  begun_ = true;
+}
+
 void RunStop::Request(StopSignal signal) {
   std::lock_guard lock(mutex_);
+  if (!begun_) {
+    // Held until the end, so that Begin cannot let the run start meanwhile.
+    before_run_(signal);
+    std::_Exit(StopExitStatus(signal));
+  }
   requested_ = signal;
   for (Session* session : sessions_) {
     session->Shutdown();

@@ -30,6 +30,25 @@ TEST(CauseText, TheLinksOwnCodesKeepTheDialogsTextAlone) {
   }
 }
 
+TEST(CauseText, AnExchangesTimeOutSaysTheBudgetThatRanOut) {
+  using std::chrono::milliseconds;
+  const struct {
+    milliseconds budget;
+    const char* words;
+  } cases[] = {{milliseconds(500), "500 ms"},
+               {milliseconds(10000), "10 s"},
+               {milliseconds(1500), "1500 ms"},
+               {milliseconds(3600000), "3600 s"},
+               {milliseconds(1), "1 ms"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExchangeCauseText(kLinkTimeout, c.budget),
+              std::string("通信エラー : 20003(タイムアウト) (no answer within ") + c.words + ")");
+  }
+  for (const int cause : {0, kLinkAborted, kLinkBufferError, test::kConnectionReset}) {
+    EXPECT_EQ(ExchangeCauseText(cause, milliseconds(500)), CauseText(cause)) << cause;
+  }
+}
+
 TEST(CauseText, ALossSaysSoWithTheEndOfTheStreamInWords) {
   EXPECT_EQ(LossText(kLinkAborted),
             "the link was lost: 通信エラー : 20000 (the gateway closed the connection)");

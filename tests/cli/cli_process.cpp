@@ -1,6 +1,7 @@
 #include "tests/cli/cli_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -59,7 +60,8 @@ std::vector<std::string> CliRun::OutLines() const {
   return lines;
 }
 
-CliProcess::CliProcess(const std::vector<std::string>& args, CliOutput output, CliError error) {
+CliProcess::CliProcess(const std::vector<std::string>& args, CliOutput output, CliError error,
+                       CliInput input) {
   int out_ends[2];
   int err_ends[2];
   if (::pipe2(out_ends, O_CLOEXEC) != 0 || ::pipe2(err_ends, O_CLOEXEC) != 0) {
@@ -72,8 +74,33 @@ CliProcess::CliProcess(const std::vector<std::string>& args, CliOutput output, C
   if (error == CliError::kTerminal && !OpenRawPty(err_, err_write)) {
     return;
   }
+  UniqueFd in_read;
+  if (input == CliInput::kPipe) {
+    int in_ends[2];
+    if (::pipe2(in_ends, O_CLOEXEC) != 0) {
+      return;
+    }
+    in_read = UniqueFd(in_ends[0]);
+    in_ = UniqueFd(in_ends[1]);
+  } else if (input == CliInput::kTerminal) {
+    in_ = UniqueFd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!in_ || ::grantpt(in_.get()) != 0 || ::unlockpt(in_.get()) != 0) {
+      return;
+    }
+  }
+  const std::string terminal = input == CliInput::kTerminal ? ::ptsname(in_.get()) : "";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (input == CliInput::kPipe) {
+    posix_spawn_file_actions_adddup2(&actions, in_read.get(), STDIN_FILENO);
+  } else if (input == CliInput::kTerminal) {
+    // A session of its own, whose leader's first terminal opened becomes its controlling one,
+    // with the program in its foreground.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, terminal.c_str(), O_RDWR, 0);
+  }
   switch (output) {
     case CliOutput::kSmallPipe:
       ::fcntl(out_write.get(), F_SETPIPE_SZ, ::getpagesize());
@@ -103,10 +130,11 @@ CliProcess::CliProcess(const std::vector<std::string>& args, CliOutput output, C
     argv.push_back(arg.data());
   }
   argv.push_back(nullptr);
-  if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+  if (::posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
     pid_ = -1;
   }
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
 }
 
 CliProcess::~CliProcess() {
@@ -118,6 +146,16 @@ CliProcess::~CliProcess() {
 
 void CliProcess::Signal(int number) {
   ::kill(pid_, number);
+}
+
+void CliProcess::Type(const std::string& bytes) {
+  EXPECT_EQ(::write(in_.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+bool CliProcess::Ended() const {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid_;
 }
 
 std::string CliProcess::ReadOutLine(std::chrono::milliseconds limit) {

@@ -35,16 +35,27 @@ enum class CliError {
   kTerminal,  // to the test, through a pty in raw mode
 };
 
+// Where the program's standard input comes from.
+enum class CliInput {
+  kInherited,  // the test's own
+  kPipe,       // a pipe that the test holds open: it never ends
+  kTerminal,   // a pty, the program's controlling terminal, in its usual (cooked) mode
+};
+
 // tickwell-cli running as a child process.
 class CliProcess {
  public:
   explicit CliProcess(const std::vector<std::string>& args, CliOutput output = CliOutput::kPipe,
-                      CliError error = CliError::kPipe);
+                      CliError error = CliError::kPipe, CliInput input = CliInput::kInherited);
   ~CliProcess();
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
 
   void Signal(int number);
+  // Bytes to standard input, a pipe or the terminal; "\x03" at the terminal is its Ctrl-C.
+  void Type(const std::string& bytes);
+  // Whether the program has ended, without waiting and without taking its status.
+  bool Ended() const;
   // The next line of standard output, without its end; empty when none comes within limit.
   std::string ReadOutLine(std::chrono::milliseconds limit = std::chrono::seconds(10));
   // The reading end of standard output's pipe, closed: the program's next write finds no reader.
@@ -56,6 +67,7 @@ class CliProcess {
 
  private:
   pid_t pid_ = -1;
+  UniqueFd in_;  // the writing end of standard input's pipe, or the pty's controller
   UniqueFd out_;
   UniqueFd err_;
   CliRun run_;

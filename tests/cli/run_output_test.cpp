@@ -76,12 +76,14 @@ TEST(CliRunOutput, CsvParsesBackWithOneHeaderAndALinePerNode) {
       {"read",
        {"gateway", "node", "ok", "error", "running", "DO1", "DO2", "DO3", "DO4", "DO5"},
        {{"2", "true", "", "false", "off:7:8", "on:255:1", "", "", ""},
-        {"3", "false", "通信エラー : 20003(タイムアウト)", "", "", "", "", "", ""},
+        {"3", "false", "通信エラー : 20003(タイムアウト) (no answer within 200 ms)", "", "", "", "",
+         "", ""},
         {"1", "true", "", "false", "on:5:5", "off:10:20", "on:3:12", "off:30:30", "on:1:9"}}},
       {"identify",
        {"gateway", "node", "ok", "error", "model", "model_code", "extended_code", "id", "outputs"},
        {{"2", "true", "", "KX-108", "8", "0", "2", "2"},
-        {"3", "false", "通信エラー : 20003(タイムアウト)", "", "", "", "", ""},
+        {"3", "false", "通信エラー : 20003(タイムアウト) (no answer within 200 ms)", "", "", "", "",
+         ""},
         {"1", "true", "", "KX-101", "1", "0", "1", "5"}}},
   };
   for (const auto& c : cases) {

@@ -2,11 +2,12 @@
 TCP: the frames of a read in the dialog's order, a silent node among answering ones, JSON parsed
 back, usage errors that send nothing, the system's words for a port and a host that are not
 there, and the exit statuses; a scan that counts only answers,
-a standard output that fails, Ctrl-C (which Wine delivers for SIGINT) in the middle of a list,
-a gateway that hangs up, whose link is opened again, and one that restarts between rounds of
-read --every, read again in the next; where Windows has its own ways, no
-progress drawn on a standard error that is not a console, and a backup restored from standard
-input, which Windows reads as text.
+a standard output that fails, Ctrl-C (which Wine delivers for SIGINT) in the middle of a list
+and while standard input has not ended, a gateway that hangs up, whose link is opened again, and
+one that restarts between rounds of read --every, read again in the next; two names of one
+gateway in a plan, as Winsock resolves them; where Windows has its own ways, no progress drawn on
+a standard error that is not a console, and a backup restored from standard input, which Windows
+reads as text.
 
 Usage: windows_cli_test.py SIM EMULATOR... PROGRAM
 """
@@ -17,13 +18,14 @@ import signal
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui"))
 import session_test  # noqa: E402
 from session_test import Gateway  # noqa: E402
 
-TIMEOUT_TEXT = "通信エラー : 20003(タイムアウト)"
+TIMEOUT_TEXT = "通信エラー : 20003(タイムアウト) (no answer within 300 ms)"
 
 
 def fail(message):
@@ -103,6 +105,56 @@ def check_ctrl_c(cli, address, sim):
     time.sleep(0.2)  # a frame sent at the end would have reached the gateway by now
     if sim.received()[before:] != ["04MD"]:
         fail(f"Ctrl-C: sent {sim.received()[before:]!r}")
+
+
+def check_ctrl_c_while_input_waits(cli, address, sim):
+    before = len(sim.received())
+    running = subprocess.Popen(cli + ["--lan", address, "apply", "--from", "-"],
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    try:
+        running.stdin.write(b'{"node":1,"ok":true,"settings":[{"output":"DO1","enabled":true,'
+                            b'"on_time":7,"off_time":7}]}\r\n')
+        running.stdin.flush()
+        time.sleep(1)  # the program's start under Wine, and its wait for the end of the input
+        if running.poll() is not None:
+            fail(f"Ctrl-C while input waits: ended before it, status {running.returncode}")
+        started = time.monotonic()
+        running.send_signal(signal.SIGINT)
+        try:
+            running.wait(10)
+        except subprocess.TimeoutExpired:
+            fail("Ctrl-C while input waits: still running 10 s after it")
+        took = time.monotonic() - started
+        err = running.stderr.read().decode("utf-8", "replace")
+    finally:
+        if running.poll() is None:
+            running.kill()
+            running.wait(10)
+        running.stdin.close()
+        running.stdout.close()
+        running.stderr.close()
+    if (running.returncode != 130 or took > 4
+            or err.splitlines() != ["tickwell-cli: stopped by Ctrl-C: nothing was sent"]):
+        fail(f"Ctrl-C while input waits: status {running.returncode} after {took:.1f} s, {err!r}")
+    time.sleep(0.2)  # a frame sent at the end would have reached the gateway by now
+    if len(sim.received()) != before:
+        fail(f"Ctrl-C while input waits: sent {sim.received()[before:]!r}")
+
+
+def check_two_names_of_one_gateway(cli, sim, plan_dir):
+    before = len(sim.received())
+    address = "127.0.0.1:" + sim.port
+    plan = os.path.join(plan_dir, "two-names.csv")
+    with open(plan, "w", newline="") as rows:
+        rows.write(f"gateway,node,settings\n{address},1,DO1=on:7:7\n"
+                   f"localhost:{sim.port},1,DO1=on:8:8\n")
+    status, out, err = run(cli, "apply", "--plan", plan)
+    if status != 2 or out or (f"node 1 of localhost:{sim.port} a second time" not in err
+                              or f"are one gateway, at {address}" not in err):
+        fail(f"two names of one gateway: status {status}, {out!r}, {err!r}")
+    if len(sim.received()) != before:
+        fail(f"two names of one gateway: sent {sim.received()[before:]!r}")
 
 
 def check_progress_and_restore(cli, address):
@@ -230,6 +282,9 @@ def main():
         check_scan_counts_only_answers(cli, address)
         check_failed_output(cli, address, sim)
         check_ctrl_c(cli, address, sim)
+        check_ctrl_c_while_input_waits(cli, address, sim)
+        with tempfile.TemporaryDirectory() as plan_dir:
+            check_two_names_of_one_gateway(cli, sim, plan_dir)
     finally:
         sim.close()
     check_hang_up(cli)
