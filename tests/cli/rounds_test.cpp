@@ -5,7 +5,6 @@
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "tests/cli/cli_process.h"
 #include "tests/cli/site_gateway.h"
@@ -62,8 +61,10 @@ TEST(CliRounds, AGatewayThatStartsLateIsReadFromTheRoundAfter) {
                   "--every", "300", "--count", "3"});
   ASSERT_TRUE(cli.ReadOutLine().starts_with("GATEWAY"));
   ASSERT_TRUE(cli.ReadOutLine().starts_with("round 1 at "));
-  // The first open has been refused by now, and waits out its 3 s; the gateway comes up within it.
-  std::this_thread::sleep_for(1s);
+  // Both gateways' opens start together; the steady one's first frame follows its 100 ms wait for
+  // a quiet line, by when the late one's connect has been refused and waits out its 3 s. The
+  // gateway comes up within it.
+  ASSERT_TRUE(steady.sim().WaitForReceived(1, 10s));
   late.Up();
   const CliRun run = cli.Wait();
   EXPECT_EQ(run.status, 1) << run.err;
