@@ -11,10 +11,11 @@ inline constexpr char kDefaultGatewayPort[] = "10003";
 
 // "HOST" or "HOST:PORT", PORT from 1 to 65535 and 10003 when left out; the text, the host and
 // the port trimmed as the dialog trims its fields. IPv6 literals are refused: the link asks the
-// resolver for IPv4 addresses only.
+// resolver for IPv4 addresses only; so are a control character, which no host name holds, and
+// a serial port's name, which --usb takes.
 Parsed<LanEndpoint> ParseGatewayAddress(std::string_view text);
 
-// The --usb device: a device path as it is; "COMn" or "comn" is the Windows port COMn, opened
+// The --usb device: a device path as it is; "COMn", in any case, is the Windows port COMn, opened
 // as the dialog opens a port known by its number (ComPortDevice).
 SerialEndpoint SerialGateway(std::string_view device);
 

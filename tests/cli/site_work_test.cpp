@@ -148,7 +148,8 @@ TEST(CliSiteWork, AMalformedFileIsRefusedByLineBeforeAnythingIsSent) {
     std::string text;
     std::string why;  // after the file's name
   } cases[] = {
-      {"--from", good + "\n{\"node\":2,", " line 2: not a JSON object as read --json prints"},
+      {"--from", good + "\n{\"node\":2,", " line 2: not JSON"},
+      {"--from", good + "\n[" + good + "]", " line 2: not a JSON object as read --json prints"},
       {"--from", "\n" + good + "\n" + good, " line 3: node 1 a second time"},
       {"--from",
        R"({"node":1,"ok":true,"settings":[{"output":"DO1","enabled":true,"on_time":0,"off_time":5}]})",
@@ -181,10 +182,10 @@ TEST(CliSiteWork, AMalformedFileIsRefusedByLineBeforeAnythingIsSent) {
        " line 2: a quoted field is not closed"},
       {"--plan",
        "[{\"gateway\":\"" + lan + "\",\"node\":1,\"settings\":\"DO1=on:1:1\"},\n{\"gateway\":1}]",
-       " entry 2: not {\"gateway\": HOST[:PORT], \"node\": N, \"settings\": SETTINGS}"},
+       " entry 2: no \"node\""},
       {"--plan", "[{\"gateway\":\"" + lan + "\",\n\"node\":1,,", " line 2: not JSON"},
       {"--plan", "[{\"gateway\":\"" + lan + "\",\"node\":\"1\",\"settings\":\"DO1=on:1:1\"}]",
-       " entry 1: not {\"gateway\": HOST[:PORT], \"node\": N, \"settings\": SETTINGS}"},
+       " entry 1: \"node\" is not a number from 0 to 254"},
       {"--plan", "gateway,node,settings\n" + lan + ",255,DO1=on:1:1\n",
        " line 2: node \"255\" is not an address from 0 to 254"},
   };
