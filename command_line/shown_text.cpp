@@ -1,5 +1,6 @@
 #include "command_line/shown_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -75,20 +76,20 @@ std::string ShownText(std::string_view text, size_t limit) {
   std::string shown;
   size_t characters = 0;
   while (!text.empty()) {
-    if (characters == limit) {
+    uint32_t code = 0;
+    const size_t length = Utf8Sequence(text, code);
+    const bool escaped = length == 0 || Hidden(code);
+    const std::string piece = length == 0 ? ByteEscape(static_cast<uint8_t>(text.front()))
+                              : escaped   ? CharacterEscape(code)
+                                          : std::string(text.substr(0, length));
+    const size_t width = escaped ? piece.size() : 1;
+    if (limit - characters < width) {
       shown.append("...");
       break;
     }
-    uint32_t code = 0;
-    const size_t length = Utf8Sequence(text, code);
-    if (length == 0) {
-      shown.append(ByteEscape(static_cast<uint8_t>(text.front())));
-      text.remove_prefix(1);
-    } else {
-      shown.append(Hidden(code) ? CharacterEscape(code) : std::string(text.substr(0, length)));
-      text.remove_prefix(length);
-    }
-    ++characters;
+    shown.append(piece);
+    characters += width;
+    text.remove_prefix(std::max<size_t>(length, 1));
   }
   return shown;
 }
