@@ -25,6 +25,16 @@ bool SerialPortName(std::string_view text) {
 
 }  // namespace
 
+std::string UnnamedCharacters(std::string_view text) {
+  if (const size_t at = ControlCharacterAt(text); at != std::string::npos) {
+    return "holds a control character, " + ShownText(text.substr(at, 1));
+  }
+  if (ShownText(text) != text) {
+    return "holds bytes that are not UTF-8 text, or an invisible mark, as no name does";
+  }
+  return {};
+}
+
 Parsed<LanEndpoint> ParseGatewayAddress(std::string_view given) {
   const auto refuse = [given](std::string_view why) {
     std::string text = Quoted(given);
@@ -33,8 +43,8 @@ Parsed<LanEndpoint> ParseGatewayAddress(std::string_view given) {
   };
   // As the dialog trims its address and port fields.
   const std::string text = Trim(given);
-  if (const size_t at = ControlCharacterAt(text); at != std::string::npos) {
-    return refuse("holds a control character, " + ShownText(text.substr(at, 1)));
+  if (const std::string why = UnnamedCharacters(text); !why.empty()) {
+    return refuse(why);
   }
   if (SerialPortName(text)) {
     return refuse(

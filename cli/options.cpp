@@ -296,6 +296,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (usb_device.empty()) {
       return UsageError("--usb needs a device");
     }
+    if (const std::string why = UnnamedCharacters(usb_device); !why.empty()) {
+      return UsageError("--usb " + Quoted(usb_device) + ": " + why);
+    }
     options.gateways.emplace_back(SerialGateway(usb_device));
   }
   if (node->count() != 0) {

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "cli/data_file.h"
-#include "cli/field_text.h"
 #include "cli/gateway_address.h"
 #include "cli/json_text.h"
 #include "protocol/node_workflow.h"
@@ -95,9 +94,8 @@ Parsed<std::string> LineGateway(const Json& gateway) {
     return Parsed<std::string>::Failure("\"gateway\" is not a text");
   }
   const std::string text = Trim(gateway.get<std::string>());
-  if (const size_t at = ControlCharacterAt(text); at != std::string::npos) {
-    return Parsed<std::string>::Failure("\"gateway\" holds a control character, " +
-                                        ShownText(text.substr(at, 1)));
+  if (const std::string why = UnnamedCharacters(text); !why.empty()) {
+    return Parsed<std::string>::Failure("\"gateway\" " + why);
   }
   const Parsed<LanEndpoint> lan = ParseGatewayAddress(text);
   return {lan.ok() ? GatewayName(lan.value) : text, {}};

@@ -132,6 +132,8 @@ TEST(GatewayAddress, PortDefaultsTo10003) {
       // What no host name holds, such as a plan's row may bring, refused before any lookup.
       {"10.0.0.5\x1A", "a control character, \\x1A"},
       {"gw\tone:502", "a control character, \\t"},
+      {"gw\xFF:502", "bytes that are not UTF-8 text, or an invisible mark"},
+      {"\xE2\x80\xAEgw", "bytes that are not UTF-8 text, or an invisible mark"},
       {"/dev/ttyUSB0",
        "a serial port, not a LAN gateway HOST[:PORT]; a USB gateway is given "
        "with --usb DEVICE"},
@@ -232,6 +234,8 @@ TEST(CommandLine, UsageErrorsExitWith2AndSayWhy) {
       {{"--lan", "h", "--node", "1", "apply", "--from", ""}, "--from needs a file name"},
       // CLI11's own wording, escaped: a refusal is one line that a terminal shows as it is.
       {{"--lan", "h", "--node", "1", "read", "x\x1B[2J\n"}, "x\\x1B[2J\\n"},
+      {{"--usb", "/dev/tty\x1B", "--node", "1", "read"},
+       "--usb \"/dev/tty\\x1B\": holds a control"},
   };
   for (const auto& c : cases) {
     const CommandLine parsed = ParseCommandLine(c.args);
