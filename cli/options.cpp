@@ -79,15 +79,16 @@ CSV
   192.168.1.21,4,"DO1=on:3:3"
 (any field quoted, blank lines, empty rows and lines starting with # passed
 over) or as JSON [{"gateway": "192.168.1.20", "node": 1, "settings":
-"DO1=on:10:20"}]. apply --dry-run (with SETTINGS, --from or --plan) reads each
-node and prints what would change, output by output, and writes nothing.
+"DO1=on:10:20"}] (or one such object). apply --dry-run (with SETTINGS, --from
+or --plan) reads each node and prints what would change, output by output, and
+writes nothing.
 
 A file is read whole before anything is sent, as spreadsheets and Windows save
 it: a byte order mark (UTF-8, or UTF-16 taken as its text) left out, lines
 ending in CR LF, LF or CR. One that is not what it should be is a usage error
 that names the file, the line and what is wrong; a control character (a ^Z, a
 zero byte, also as JSON's \u0000) in it is refused, and a message shows the
-file's text escaped and cut short.
+file's text escaped and cut short. An empty file name is a usage error.
 
 With --verbose, each open of the link (the address it resolved to, how long it
 took, the cause when it failed) and every frame sent ("tx") and received ("rx")
