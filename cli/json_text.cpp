@@ -38,7 +38,8 @@ constexpr std::string_view kBlank = " \t\r\n";
 }  // namespace
 
 JsonText ParseJson(std::string_view text) {
-  JsonText parsed{Json::parse(text, nullptr, false), 0, {}};
+  JsonText parsed;
+  parsed.value = Json::parse(text, nullptr, false);
   if (parsed.value.is_discarded()) {
     ErrorFinder finder;
     Json::sax_parse(text, &finder);
@@ -51,27 +52,23 @@ JsonText ParseJson(std::string_view text) {
 std::vector<JsonPiece> JsonValues(std::string_view text) {
   std::vector<JsonPiece> pieces;
   for (size_t at = text.find_first_not_of(kBlank); at != std::string_view::npos;) {
-    size_t end = text.find_first_of("\r\n", at);
-    if (text[at] == '{' || text[at] == '[') {
-      end = text.size();
-      int depth = 0;
-      bool in_string = false;
-      for (size_t k = at; k < text.size(); ++k) {
-        const char c = text[k];
-        if (in_string) {
-          k += c == '\\' ? 1 : 0;
-          in_string = c != '"';
-        } else if (c == '"') {
-          in_string = true;
-        } else if (c == '{' || c == '[') {
-          ++depth;
-        } else if ((c == '}' || c == ']') && --depth == 0) {
-          end = k + 1;
-          break;
-        }
+    size_t end = text.size();
+    int depth = 0;
+    bool in_string = false;
+    for (size_t k = at; k < text.size(); ++k) {
+      const char c = text[k];
+      if (in_string) {
+        k += c == '\\' ? 1 : 0;
+        in_string = c != '"';
+      } else if (c == '"') {
+        in_string = true;
+      } else if (c == '{' || c == '[') {
+        ++depth;
+      } else if ((c == '}' || c == ']') && --depth == 0) {
+        end = k + 1;
+        break;
       }
     }
-    end = std::min(end, text.size());
     pieces.push_back({at, text.substr(at, end - at)});
     at = text.find_first_not_of(kBlank, end);
   }

@@ -25,9 +25,8 @@ struct JsonPiece {
   std::string_view text;
 };
 
-// The values of text in their order, each an object or a list up to its closing bracket (the
-// rest of the text when it is not closed), or, when it starts otherwise, up to the end of its
-// line: those are for ParseJson to refuse.
+// The values of text in their order, each up to where the brackets it opens close, or the
+// rest of the text when they do not: a piece that is not one value is for ParseJson to refuse.
 std::vector<JsonPiece> JsonValues(std::string_view text);
 
 }  // namespace tickwell::cli

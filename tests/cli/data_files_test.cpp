@@ -3,6 +3,8 @@
 // reader's parts on their own: line ends, UTF-16, the escaping of texts in messages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "cli/data_file.h"
 #include "cli/gateway_address.h"
 #include "cli/node_work.h"
@@ -73,7 +75,7 @@ TEST(SiteFiles, ABackupAsLinesReindentedOrInAListIsTheSameBackup) {
 TEST(SiteFiles, WhatNoPlanHoldsIsRefusedInOneLineThatShowsNoControlByte) {
   const struct {
     const char* name;
-    std::string says;  // after the file's name
+    std::string says;  // after the file's name: all of it, or for random bytes how it starts
   } cases[] = {
       // Read whole: the row after the ^Z is not lost, the file is refused.
       {"ctrl-z.csv", " line 3: holds a control character, \\x1A"},
@@ -86,11 +88,31 @@ TEST(SiteFiles, WhatNoPlanHoldsIsRefusedInOneLineThatShowsNoControlByte) {
   for (const auto& c : cases) {
     const Parsed<RunWork> work = PlanOf(c.name);
     ASSERT_FALSE(work.ok()) << c.name;
-    EXPECT_TRUE(work.error.starts_with(Fixture(c.name) + c.says)) << work.error;
+    if (c.says.ends_with('"')) {
+      EXPECT_TRUE(work.error.starts_with(Fixture(c.name) + c.says)) << work.error;
+      EXPECT_TRUE(work.error.ends_with("...\"")) << work.error;
+    } else {
+      EXPECT_EQ(work.error, Fixture(c.name) + c.says);
+    }
     // Nothing in it that escaping would change: no control character, no byte outside UTF-8.
     EXPECT_EQ(ShownText(work.error), work.error) << c.name;
     EXPECT_LT(work.error.size(), Fixture(c.name).size() + 160) << work.error;
   }
+}
+
+TEST(SiteFiles, AFileLargerThan4MiBIsRefused) {
+  const std::string name = ::testing::TempDir() + "tickwell-large-plan.csv";
+  for (const size_t size : {size_t{4} << 20, (size_t{4} << 20) + 1}) {
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string blanks(size, ' ');
+    std::fwrite(blanks.data(), 1, blanks.size(), file);
+    std::fclose(file);
+    const Parsed<std::string> text = ReadDataFile(name);
+    EXPECT_EQ(text.ok(), size == size_t{4} << 20) << size;
+    EXPECT_EQ(text.error, text.ok() ? "" : name + ": larger than 4 MiB");
+  }
+  std::remove(name.c_str());
 }
 
 TEST(DataText, LineEndsOfEveryKindAndTheLineOfAByte) {
@@ -161,6 +183,24 @@ TEST(ShownText, ControlsMarksAndBytesOutsideUtf8AreEscapedTheRestKept) {
   EXPECT_EQ(ShownText("a\x1B\x1B", 9), "a\\x1B\\x1B");
   EXPECT_EQ(ShownText("a\x1B\x1B", 8), "a\\x1B...");
   EXPECT_EQ(ShownText("通信エラー", 2), "通信...");
+}
+
+TEST(Utf16Text, EachLengthOfUtf8AtItsBounds) {
+  const struct {
+    std::string units;  // little-endian
+    std::string text;
+  } cases[] = {
+      {std::string("\x7F\0", 2), "\x7F"},
+      {std::string("\x80\0", 2), "\xC2\x80"},
+      {std::string("\xFF\x07", 2), "\xDF\xBF"},
+      {std::string("\x00\x08", 2), "\xE0\xA0\x80"},
+      {std::string("\xFF\xFF", 2), "\xEF\xBF\xBF"},
+      {std::string("\x00\xD8\x00\xDC", 4), "\xF0\x90\x80\x80"},  // U+10000
+      {std::string("\xFF\xDB\xFF\xDF", 4), "\xF4\x8F\xBF\xBF"},  // U+10FFFF
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8FromUtf16(c.units, false), c.text) << ShownText(c.text);
+  }
 }
 
 TEST(Utf16Text, OnlyWholeUnitsAndPairedSurrogates) {
