@@ -7,6 +7,7 @@
 
 #include "cli/data_file.h"
 #include "cli/gateway_address.h"
+#include "cli/json_text.h"
 #include "cli/node_work.h"
 #include "cli/options.h"
 #include "cli/utf16_text.h"
@@ -45,7 +46,7 @@ Parsed<RunWork> PlanOf(const std::string& name) {
 
 TEST(SiteFiles, EachProgramsPlanIsReadIntoTheSamePlan) {
   const std::vector<std::string> plan = {"10.0.0.5:10003 1 DO1=on:10:20 DO2=off:5:5",
-                                         "10.0.0.6:10003 4 DO1=on:3:3"};
+                                         "10.0.0.6:10003 254 DO1=on:3:3"};
   for (const char* name : {"excel-csv-utf8.csv", "libreoffice-quoted.csv", "old-mac-cr.csv",
                            "powershell5-utf8.json", "powershell5-utf16.json"}) {
     const Parsed<RunWork> work = PlanOf(name);
@@ -122,9 +123,22 @@ TEST(DataText, LineEndsOfEveryKindAndTheLineOfAByte) {
   EXPECT_TRUE(TextLines("").empty());
   const std::string_view text = "a\r\nb\rc\nd";
   EXPECT_EQ(LineNumberAt(text, 0), 1u);
+  EXPECT_EQ(LineNumberAt(text, 1), 1u);  // a line's end is its own
   EXPECT_EQ(LineNumberAt(text, 3), 2u);
   EXPECT_EQ(LineNumberAt(text, 5), 3u);
   EXPECT_EQ(LineNumberAt(text, 7), 4u);
+}
+
+TEST(DataText, JsonValuesEndWhereTheirBracketsCloseOutsideStrings) {
+  const std::string_view text = " {\"a\":\"}\\\"{[\"}\n\t[1,{}] {\"b\":\"\\\\\"}\n{\"c\":";
+  const std::vector<JsonPiece> pieces = JsonValues(text);
+  ASSERT_EQ(pieces.size(), 4u);
+  EXPECT_EQ(pieces[0].at, 1u);
+  EXPECT_EQ(pieces[0].text, "{\"a\":\"}\\\"{[\"}");
+  EXPECT_EQ(pieces[1].text, "[1,{}]");
+  EXPECT_EQ(pieces[2].text, "{\"b\":\"\\\\\"}");
+  EXPECT_EQ(pieces[3].text, "{\"c\":");  // not closed: the rest, for the parse to refuse
+  EXPECT_TRUE(JsonValues(" \r\n").empty());
 }
 
 TEST(DataText, ByteOrderMarksAreLeftOutAndUtf16IsTakenAsItsText) {
@@ -208,6 +222,9 @@ TEST(Utf16Text, OnlyWholeUnitsAndPairedSurrogates) {
   EXPECT_EQ(Utf8FromUtf16(std::string("\0A\x30\x42", 4), true), "A\xE3\x81\x82");
   EXPECT_FALSE(Utf8FromUtf16("A", false));
   EXPECT_FALSE(Utf8FromUtf16(std::string("\x3D\xD8", 2), false));  // a high alone
+  // A high at the end, a low past it: the bytes given end before the low.
+  const std::string past("\x3D\xD8\x00\xDE", 4);
+  EXPECT_FALSE(Utf8FromUtf16(std::string_view(past).substr(0, 2), false));
   EXPECT_FALSE(Utf8FromUtf16(std::string("\x3D\xD8"
                                          "A\0",
                                          4),

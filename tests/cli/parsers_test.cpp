@@ -160,6 +160,7 @@ TEST(GatewayAddress, AComPortIsOpenedAsTheDialogOpensIt) {
                {"/dev/ttyUSB0", "/dev/ttyUSB0"},
                {"COM", "COM"},
                {"COM3x", "COM3x"},
+               {"COMx1", "COMx1"},
                {"\\\\.\\COM4", "\\\\.\\COM4"}};
   for (const auto& c : cases) {
     EXPECT_EQ(SerialGateway(c.given).device, c.device) << c.given;

@@ -242,6 +242,10 @@ TEST(CliSiteWork, AMalformedFileIsRefusedByLineBeforeAnythingIsSent) {
       {"--plan", "[{\"gateway\":\"" + lan + "\",\n\"node\":1,,", " line 2: not JSON"},
       {"--plan", "[{\"gateway\":\"" + lan + "\",\"node\":\"1\",\"settings\":\"DO1=on:1:1\"}]",
        " entry 1: \"node\" is not a number from 0 to 254"},
+      {"--plan", "gateway,node,settings\n" + lan + ",1,\n", " line 2: no settings"},
+      {"--plan", "gateway;node;settings\n",
+       " line 1: the header \"gateway,node,settings\" must come first, not "
+       "\"gateway;node;settings\"; the fields are separated by commas"},
       {"--plan", "gateway,node,settings\n" + lan + ",255,DO1=on:1:1\n",
        " line 2: node \"255\" is not an address from 0 to 254"},
       {"--plan", "[{\"gateway\":\"" + lan + "\",\"node\":1,\"settings\":\"DO1=on:1:1\"},\n[1e400]]",
