@@ -28,7 +28,7 @@ std::vector<std::string> Described(const RunWork& work) {
       std::string line = GatewayName(gateway.gateway) + " " + std::to_string(node.node);
       for (size_t k = 0; k < node.settings.size(); ++k) {
         if (node.settings[k]) {
-          line += " " + SettingWord(static_cast<int>(k), *node.settings[k]);
+          line.append(" ").append(SettingWord(static_cast<int>(k), *node.settings[k]));
         }
       }
       lines.push_back(line);
