@@ -53,7 +53,7 @@ bool Hidden(uint32_t code) {
 }
 
 std::string ByteEscape(uint8_t byte) {
-  char text[5];
+  char text[16];
   std::snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned>(byte));
   return text;
 }
@@ -65,7 +65,7 @@ std::string CharacterEscape(uint32_t code) {
   if (code < 0x80) {
     return ByteEscape(static_cast<uint8_t>(code));
   }
-  char text[7];
+  char text[16];
   std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(code));
   return text;
 }
