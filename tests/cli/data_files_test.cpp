@@ -53,6 +53,10 @@ TEST(SiteFiles, EachProgramsPlanIsReadIntoTheSamePlan) {
     ASSERT_TRUE(work.ok()) << name << ": " << work.error;
     EXPECT_EQ(Described(work.value), plan) << name;
   }
+  // ConvertTo-Json writes a list of one row as the row alone.
+  const Parsed<RunWork> one = PlanOf("powershell5-one-row.json");
+  ASSERT_TRUE(one.ok()) << one.error;
+  EXPECT_EQ(Described(one.value), std::vector<std::string>{plan[0]});
 }
 
 TEST(SiteFiles, ABackupAsLinesReindentedOrInAListIsTheSameBackup) {
