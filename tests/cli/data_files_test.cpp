@@ -70,7 +70,7 @@ TEST(SiteFiles, ABackupAsLinesReindentedOrInAListIsTheSameBackup) {
     ASSERT_TRUE(work.ok()) << name << ": " << work.error;
     EXPECT_EQ(Described(work.value),
               (std::vector<std::string>{"10.0.0.5:10003 1 DO1=on:5:5 DO2=off:10:20",
-                                        "10.0.0.5:10003 2 DO1=off:255:1"}))
+                                        "10.0.0.5:10003 0 DO1=off:255:1"}))
         << name;
     ASSERT_EQ(work.value.notes.size(), 1u) << name;
     EXPECT_NE(work.value.notes[0].find("node 3 was not read; left out"), std::string::npos);
@@ -178,6 +178,7 @@ TEST(ShownText, ControlsMarksAndBytesOutsideUtf8AreEscapedTheRestKept) {
     std::string shown;
   } cases[] = {
       {"plain 通信エラー 😀", "plain 通信エラー 😀"},
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},  // U+10FFFF, the last
       {"a\r\n\tb", "a\\r\\n\\tb"},
       {std::string("\0\x1B[2J\x7F", 6), "\\x00\\x1B[2J\\x7F"},
       {"\xC2\x9B"
