@@ -5,16 +5,35 @@
 #include <memory>
 #include <system_error>
 
+#include "cli/field_text.h"
+#include "cli/utf16_text.h"
+#include "command_line/shown_text.h"
+#include "platform/standard_input.h"
+
 namespace tickwell::cli {
 namespace {
 
 // A plan of every address of a few hundred gateways stays far below this.
 constexpr size_t kLargestFile = 4 * 1024 * 1024;
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
+
+// The end of the line that starts at, or npos for the last line without an end.
+size_t LineEnd(std::string_view text, size_t at) {
+  return text.find_first_of("\r\n", at);
+}
+
+// The start of the next line after an end found at end.
+size_t NextLine(std::string_view text, size_t end) {
+  return end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+}
+
 }  // namespace
 
 std::string DataFileName(const std::string& name) {
-  return name == "-" ? "standard input" : name;
+  return name == "-" ? "standard input" : ShownText(name);
 }
 
 Parsed<std::string> ReadDataFile(const std::string& name) {
@@ -29,13 +48,15 @@ Parsed<std::string> ReadDataFile(const std::string& name) {
       return refuse("cannot be opened (" + std::generic_category().message(errno) + ")");
     }
     file = owned.get();
+  } else {
+    tickwell::ReadStandardInputAsBytes();
   }
-  std::string text;
+  std::string bytes;
   char buffer[8192];
   for (;;) {
     const size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    text.append(buffer, got);
-    if (text.size() > kLargestFile) {
+    bytes.append(buffer, got);
+    if (bytes.size() > kLargestFile) {
       return refuse("larger than 4 MiB");
     }
     if (got < sizeof buffer) {
@@ -45,24 +66,52 @@ Parsed<std::string> ReadDataFile(const std::string& name) {
   if (std::ferror(file)) {
     return refuse("cannot be read (" + std::generic_category().message(errno) + ")");
   }
-  if (text.find('\0') != std::string::npos) {
-    return refuse("holds a zero byte: not a text file");
+  return DataText(bytes, name);
+}
+
+Parsed<std::string> DataText(std::string_view bytes, const std::string& name) {
+  std::string text;
+  if (bytes.starts_with(kUtf16LittleMark) || bytes.starts_with(kUtf16BigMark)) {
+    const bool big_endian = bytes.starts_with(kUtf16BigMark);
+    const std::optional<std::string> utf8 = Utf8FromUtf16(bytes.substr(2), big_endian);
+    if (!utf8) {
+      return Parsed<std::string>::Failure(DataFileName(name) + ": not the UTF-16 text that its " +
+                                          "byte order mark (" + (big_endian ? "FE FF" : "FF FE") +
+                                          ") says");
+    }
+    text = *utf8;
+  } else {
+    text = bytes.substr(bytes.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0);
+  }
+  if (const size_t at = ControlCharacterAt(text, "\t\r\n"); at != std::string::npos) {
+    const std::string where =
+        DataFileName(name) + " line " + std::to_string(LineNumberAt(text, at));
+    return Parsed<std::string>::Failure(
+        where + (text[at] == '\0'
+                     ? ": holds a zero byte: not a text file in UTF-8"
+                     : ": holds a control character, " + ShownText(text.substr(at, 1))));
   }
   return {text, {}};
 }
 
 std::vector<std::string_view> TextLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) {
-      line.remove_suffix(1);
-    }
-    lines.push_back(line);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = LineEnd(text, at);
+    lines.push_back(text.substr(at, end == std::string_view::npos ? end : end - at));
+    at = end == std::string_view::npos ? text.size() : NextLine(text, end);
   }
   return lines;
+}
+
+size_t LineNumberAt(std::string_view text, size_t offset) {
+  size_t line = 1;
+  for (size_t end = LineEnd(text, 0); end != std::string_view::npos && end < offset;
+       end = LineEnd(text, NextLine(text, end))) {
+    ++line;
+  }
+  return line;
 }
 
 }  // namespace tickwell::cli

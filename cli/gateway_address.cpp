@@ -4,10 +4,36 @@
 #include <string>
 
 #include "cli/decimal.h"
+#include "cli/field_text.h"
 #include "ui/rules/com_port.h"
 #include "ui/rules/text_rules.h"
 
 namespace tickwell::cli {
+namespace {
+
+// "COMn", in any case.
+bool ComPortName(std::string_view text) {
+  const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+  return text.size() > 3 && lower(text[0]) == 'c' && lower(text[1]) == 'o' &&
+         lower(text[2]) == 'm' && text.find_first_not_of("0123456789", 3) == std::string_view::npos;
+}
+
+// What --usb takes, which names no host: "COMn", "\\.\COMn", "/dev/...".
+bool SerialPortName(std::string_view text) {
+  return ComPortName(text) || text.starts_with("/dev/") || text.starts_with("\\\\.\\");
+}
+
+}  // namespace
+
+std::string UnnamedCharacters(std::string_view text) {
+  if (const size_t at = ControlCharacterAt(text); at != std::string::npos) {
+    return "holds a control character, " + ShownText(text.substr(at, 1));
+  }
+  if (ShownText(text) != text) {
+    return "holds bytes that are not UTF-8 text, or an invisible mark, as no name does";
+  }
+  return {};
+}
 
 Parsed<LanEndpoint> ParseGatewayAddress(std::string_view given) {
   const auto refuse = [given](std::string_view why) {
@@ -17,6 +43,16 @@ Parsed<LanEndpoint> ParseGatewayAddress(std::string_view given) {
   };
   // As the dialog trims its address and port fields.
   const std::string text = Trim(given);
+  if (const std::string why = UnnamedCharacters(text); !why.empty()) {
+    return refuse(why);
+  }
+  if (SerialPortName(text)) {
+    return refuse(
+        "a serial port, not a LAN gateway HOST[:PORT]; a USB gateway is given with --usb DEVICE");
+  }
+  if (text.find_first_of("/\\") != std::string::npos) {
+    return refuse("not a host name: HOST or HOST:PORT is wanted");
+  }
   const size_t colon = text.find(':');
   // A bracket or a second colon: an IPv6 literal.
   if (text.starts_with('[') || colon != text.rfind(':')) {
@@ -42,10 +78,7 @@ Parsed<LanEndpoint> ParseGatewayAddress(std::string_view given) {
 }
 
 SerialEndpoint SerialGateway(std::string_view device) {
-  const bool com = device.size() > 3 &&
-                   (device.substr(0, 3) == "COM" || device.substr(0, 3) == "com") &&
-                   device.find_first_not_of("0123456789", 3) == std::string_view::npos;
-  return {com ? ComPortDevice(device.substr(3)) : std::string(device)};
+  return {ComPortName(device) ? ComPortDevice(device.substr(3)) : std::string(device)};
 }
 
 std::string GatewayName(const Endpoint& gateway) {

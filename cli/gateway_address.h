@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "cli/parsed.h"
@@ -11,10 +12,16 @@ inline constexpr char kDefaultGatewayPort[] = "10003";
 
 // "HOST" or "HOST:PORT", PORT from 1 to 65535 and 10003 when left out; the text, the host and
 // the port trimmed as the dialog trims its fields. IPv6 literals are refused: the link asks the
-// resolver for IPv4 addresses only.
+// resolver for IPv4 addresses only; so are UnnamedCharacters and a serial port's name, which
+// --usb takes.
 Parsed<LanEndpoint> ParseGatewayAddress(std::string_view text);
 
-// The --usb device: a device path as it is; "COMn" or "comn" is the Windows port COMn, opened
+// Why text cannot name a gateway, a host or a device, whatever its form: it holds a control
+// character, bytes that are not UTF-8 or an invisible mark (what ShownText escapes), which no
+// name does and no message could show as it is; empty when it holds none.
+std::string UnnamedCharacters(std::string_view text);
+
+// The --usb device: a device path as it is; "COMn", in any case, is the Windows port COMn, opened
 // as the dialog opens a port known by its number (ComPortDevice).
 SerialEndpoint SerialGateway(std::string_view device);
 

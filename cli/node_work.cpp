@@ -2,6 +2,7 @@
 
 #include "cli/data_file.h"
 #include "cli/plan.h"
+#include "cli/restore_work.h"
 #include "cli/same_gateway.h"
 #include "cli/settings_file.h"
 
@@ -32,7 +33,6 @@ Parsed<RunWork> GivenWork(const Options& options) {
     work.gateways = std::move(plan.value);
     return {work, {}};
   }
-  std::vector<NodeWork> nodes;
   if (!options.from_file.empty()) {
     const Parsed<std::string> text = ReadDataFile(options.from_file);
     if (!text.ok()) {
@@ -42,20 +42,18 @@ Parsed<RunWork> GivenWork(const Options& options) {
     if (!backup.ok()) {
       return Parsed<RunWork>::Failure(backup.error);
     }
-    nodes = std::move(backup.value.nodes);
+    Parsed<std::vector<GatewayWork>> restore =
+        RestoreWork(backup.value, options.gateways, options.nodes, options.from_file);
+    if (!restore.ok()) {
+      return Parsed<RunWork>::Failure(restore.error);
+    }
+    work.gateways = std::move(restore.value);
     work.notes = std::move(backup.value.notes);
-    if (!options.nodes.empty()) {
-      if (options.nodes.size() != 1 || nodes.size() != 1) {
-        return Parsed<RunWork>::Failure(
-            "--node with --from takes one node, for a file of one node; " +
-            DataFileName(options.from_file) + " holds " + std::to_string(nodes.size()));
-      }
-      nodes.front().node = options.nodes.front();
-    }
-  } else {
-    for (const int node : options.nodes) {
-      nodes.push_back({node, options.settings, {}});
-    }
+    return {work, {}};
+  }
+  std::vector<NodeWork> nodes;
+  for (const int node : options.nodes) {
+    nodes.push_back({node, options.settings, {}});
   }
   for (const Endpoint& gateway : options.gateways) {
     work.gateways.push_back({gateway, nodes});

@@ -66,23 +66,34 @@ rounds and failed reads there were, and for each gateway in how many rounds a
 read of it failed.
 
 Backup and restore: apply --from FILE (- for standard input) takes what read
---json printed and writes each node's enable flags and times as the file holds
-them, to the node of the file or, for a file of one node, to the one --node
-given; then reads them back and compares. A file with more outputs than the
-node has (another model) is refused before anything is written.
+--json printed (its lines, re-indented by jq or in a JSON list) and writes
+each node's enable flags and times as the file holds them, to the node of the
+file on the gateway of its line, which must be one of those given, each given
+one with a node in the file (a file whose lines name no gateway goes to every
+gateway given); or, for a file of one node, to the one --node given on each
+gateway given. Then it reads them back and compares. A file with more outputs
+than the node has (another model) is refused before anything is written.
 
-A site's plan: apply --plan FILE takes rows of gateway, node and SETTINGS and
-works on every gateway at the same time, each node reported; as CSV
+A site's plan: apply --plan FILE takes rows of LAN gateway (HOST[:PORT]; a
+serial port is refused: a USB gateway is worked on with --usb), node and
+SETTINGS and works on every gateway at the same time, each node reported; as
+CSV
   gateway,node,settings
   192.168.1.20:10003,1,DO1=on:10:20 DO2=off:5:5
   192.168.1.21,4,"DO1=on:3:3"
-or as JSON [{"gateway": "192.168.1.20", "node": 1, "settings": "DO1=on:10:20"}].
-Rows under two names of one gateway go over one link; a node under both is
-refused as a node given twice. apply --dry-run (with SETTINGS, --from or
---plan) reads each node and prints what would change, output by output, and
-writes nothing. A file is read whole before anything is sent; one that is not
-what it should be is a usage error that names the file, the line and what is
-wrong.
+(any field quoted, blank lines, empty rows and lines starting with # passed
+over) or as JSON [{"gateway": "192.168.1.20", "node": 1, "settings":
+"DO1=on:10:20"}] (or one such object). Rows under two names of one gateway go
+over one link; a node under both is refused as a node given twice. apply
+--dry-run (with SETTINGS, --from or --plan) reads each node and prints what
+would change, output by output, and writes nothing.
+
+A file is read whole before anything is sent, as spreadsheets and Windows save
+it: a byte order mark (UTF-8, or UTF-16 taken as its text) left out, lines
+ending in CR LF, LF or CR. One that is not what it should be is a usage error
+that names the file, the line and what is wrong; a control character (a ^Z, a
+zero byte, also as JSON's \u0000) in it is refused, and a message shows the
+file's text escaped and cut short. An empty file name is a usage error.
 
 With --verbose, each open of the link (the address it resolved to, how long it
 took, the cause when it failed) and every frame sent ("tx") and received ("rx")
@@ -254,6 +265,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       (settings_words->count() != 0) + (from->count() != 0) + (plan->count() != 0) != 1) {
     return UsageError("apply takes one of SETTINGS, --from FILE and --plan FILE");
   }
+  for (const CLI::Option* file : {from, plan}) {
+    if (file->count() != 0 && file->as<std::string>().empty()) {
+      return UsageError(file->get_name() + " needs a file name (- for standard input)");
+    }
+  }
   if (count_option->count() != 0 && every->count() == 0) {
     return UsageError("--count is for --every");
   }
@@ -295,6 +311,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (usb->count() != 0) {
     if (usb_device.empty()) {
       return UsageError("--usb needs a device");
+    }
+    if (const std::string why = UnnamedCharacters(usb_device); !why.empty()) {
+      return UsageError("--usb " + Quoted(usb_device) + ": " + why);
     }
     options.gateways.emplace_back(SerialGateway(usb_device));
   }

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "command_line/shown_text.h"
+
 namespace tickwell::cli {
 
 // A value read from the command line, or why it could not be read.
@@ -16,12 +18,11 @@ struct Parsed {
   static Parsed Failure(std::string why) { return {T{}, std::move(why)}; }
 };
 
-// A text from the command line as the messages quote it.
+// A text from the command line or a file as the messages quote it: in double quotes, escaped
+// and cut short (ShownText), since a file may hold anything.
 inline std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text);
-  quoted.push_back('"');
-  return quoted;
+  constexpr size_t kLongestQuote = 60;
+  return '"' + ShownText(text, kLongestQuote) + '"';
 }
 
 }  // namespace tickwell::cli

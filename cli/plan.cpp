@@ -1,6 +1,8 @@
 #include "cli/plan.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -8,7 +10,10 @@
 
 #include "cli/csv.h"
 #include "cli/data_file.h"
+#include "cli/field_text.h"
 #include "cli/gateway_address.h"
+#include "cli/json_text.h"
+#include "ui/rules/text_rules.h"
 
 namespace tickwell::cli {
 namespace {
@@ -17,6 +22,7 @@ using Json = nlohmann::json;
 using Plan = Parsed<std::vector<GatewayWork>>;
 
 constexpr char kCsvHeader[] = "gateway,node,settings";
+constexpr std::array<std::string_view, 3> kColumns = {"gateway", "node", "settings"};
 
 // The rows read so far, each gateway once and each of its nodes once.
 class PlanBuilder {
@@ -27,6 +33,9 @@ class PlanBuilder {
     const Parsed<LanEndpoint> gateway = ParseGatewayAddress(gateway_text);
     if (!gateway.ok()) {
       return "gateway " + gateway.error;
+    }
+    if (const size_t at = ControlCharacterAt(settings_text, "\t"); at != std::string::npos) {
+      return "settings hold a control character, " + ShownText(settings_text.substr(at, 1));
     }
     std::istringstream split{std::string(settings_text)};
     std::vector<std::string> words;
@@ -77,6 +86,23 @@ class PlanBuilder {
   std::set<std::pair<std::string, int>> seen_;
 };
 
+bool Blank(const std::vector<std::string>& fields) {
+  return std::all_of(fields.begin(), fields.end(),
+                     [](const std::string& field) { return Trim(field).empty(); });
+}
+
+// The header as fields, so that a spreadsheet may quote them, blanks and case aside.
+bool IsHeader(const std::vector<std::string>& fields) {
+  return std::equal(fields.begin(), fields.end(), kColumns.begin(), kColumns.end(),
+                    [](const std::string& field, std::string_view column) {
+                      const std::string name = Trim(field);
+                      return std::equal(name.begin(), name.end(), column.begin(), column.end(),
+                                        [](char a, char b) {
+                                          return std::tolower(static_cast<unsigned char>(a)) == b;
+                                        });
+                    });
+}
+
 Plan CsvPlan(std::string_view text, const std::string& file) {
   PlanBuilder plan;
   bool header = false;
@@ -87,19 +113,30 @@ Plan CsvPlan(std::string_view text, const std::string& file) {
     if (line.find_first_not_of(" \t") == std::string_view::npos || line.starts_with('#')) {
       continue;
     }
+    Parsed<std::vector<std::string>> fields = CsvFields(line);
+    // A spreadsheet writes every row as wide as its widest, and a row it holds empty as ",,".
+    while (fields.ok() && fields.value.size() > kColumns.size() &&
+           Trim(fields.value.back()).empty()) {
+      fields.value.pop_back();
+    }
+    if (fields.ok() && Blank(fields.value)) {
+      continue;
+    }
     if (!header) {
-      if (line != kCsvHeader) {
+      if (!fields.ok() || !IsHeader(fields.value)) {
+        const bool semicolons =
+            fields.ok() && fields.value.size() == 1 && line.find(';') != line.npos;
         return Plan::Failure(where + ": the header " + Quoted(kCsvHeader) +
-                             " must come first, not " + Quoted(line));
+                             " must come first, not " + Quoted(line) +
+                             (semicolons ? "; the fields are separated by commas" : ""));
       }
       header = true;
       continue;
     }
-    const Parsed<std::vector<std::string>> fields = CsvFields(line);
     if (!fields.ok()) {
       return Plan::Failure(where + ": " + fields.error);
     }
-    if (fields.value.size() != 3) {
+    if (fields.value.size() != kColumns.size()) {
       return Plan::Failure(where + ": " + std::to_string(fields.value.size()) +
                            " fields, not the 3 of " + Quoted(kCsvHeader));
     }
@@ -111,15 +148,41 @@ Plan CsvPlan(std::string_view text, const std::string& file) {
   return {plan.Take(), {}};
 }
 
-Plan JsonPlan(std::string_view text, const std::string& file) {
-  Json rows;
-  try {
-    rows = Json::parse(text);
-  } catch (const Json::parse_error& error) {
-    const size_t at = std::min<size_t>(error.byte, text.size());
-    const auto line = std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n');
-    return Plan::Failure(DataFileName(file) + " line " + std::to_string(line + 1) + ": not JSON");
+// Why an entry is not {"gateway": ..., "node": ..., "settings": ...}; empty when it is.
+std::string EntryFault(const Json& row) {
+  if (!row.is_object()) {
+    return "not {\"gateway\": HOST[:PORT], \"node\": N, \"settings\": SETTINGS}";
   }
+  for (const auto& [key, value] : row.items()) {
+    if (std::find(kColumns.begin(), kColumns.end(), key) == kColumns.end()) {
+      return Quoted(key) + " is not a key of a plan's entry: gateway, node and settings";
+    }
+  }
+  for (const std::string_view column : kColumns) {
+    if (!row.contains(column)) {
+      return "no " + Quoted(column);
+    }
+  }
+  if (!row["gateway"].is_string()) {
+    return "\"gateway\" is not a text HOST[:PORT]";
+  }
+  if (!row["node"].is_number_unsigned()) {
+    return "\"node\" is not a number from 0 to 254";
+  }
+  if (!row["settings"].is_string()) {
+    return "\"settings\" is not a text of SETTINGS words";
+  }
+  return {};
+}
+
+Plan JsonPlan(std::string_view text, const std::string& file) {
+  const JsonText parsed = ParseJson(text);
+  if (!parsed.ok()) {
+    return Plan::Failure(DataFileName(file) + " line " +
+                         std::to_string(LineNumberAt(text, parsed.error_at)) + ": " + parsed.why);
+  }
+  // Windows PowerShell 5's ConvertTo-Json writes a list of one as that one object.
+  const Json rows = parsed.value.is_object() ? Json::array({parsed.value}) : parsed.value;
   if (!rows.is_array()) {
     return Plan::Failure(DataFileName(file) + ": not a JSON list");
   }
@@ -127,11 +190,8 @@ Plan JsonPlan(std::string_view text, const std::string& file) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string where = DataFileName(file) + " entry " + std::to_string(i + 1);
     const Json& row = rows[i];
-    if (!row.is_object() || row.size() != 3 || !row.contains("gateway") || !row.contains("node") ||
-        !row.contains("settings") || !row["gateway"].is_string() ||
-        !row["node"].is_number_unsigned() || !row["settings"].is_string()) {
-      return Plan::Failure(where + ": not {\"gateway\": HOST[:PORT], \"node\": N, " +
-                           "\"settings\": SETTINGS}");
+    if (const std::string fault = EntryFault(row); !fault.empty()) {
+      return Plan::Failure(where + ": " + fault);
     }
     if (const std::string why =
             plan.Add(row["gateway"].get<std::string>(), std::to_string(row["node"].get<uint64_t>()),
@@ -147,8 +207,8 @@ Plan JsonPlan(std::string_view text, const std::string& file) {
 
 Parsed<std::vector<GatewayWork>> ParsePlan(std::string_view text, const std::string& file) {
   const size_t first = text.find_first_not_of(" \t\r\n");
-  Plan plan = first != std::string_view::npos && text[first] == '[' ? JsonPlan(text, file)
-                                                                    : CsvPlan(text, file);
+  const bool json = first != std::string_view::npos && (text[first] == '[' || text[first] == '{');
+  Plan plan = json ? JsonPlan(text, file) : CsvPlan(text, file);
   if (plan.ok() && plan.value.empty()) {
     return Plan::Failure(DataFileName(file) + ": no row to apply");
   }

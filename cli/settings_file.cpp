@@ -2,9 +2,13 @@
 
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "cli/data_file.h"
+#include "cli/gateway_address.h"
+#include "cli/json_text.h"
 #include "protocol/node_workflow.h"
+#include "ui/rules/text_rules.h"
 
 namespace tickwell::cli {
 namespace {
@@ -49,59 +53,135 @@ std::string ReadOutputs(const Json& settings, SettingsChange& change) {
   return {};
 }
 
-}  // namespace
+// The objects of a backup, each with where it is for the messages.
+struct Entry {
+  Json line;
+  std::string where;
+};
 
-Parsed<Backup> ParseBackup(std::string_view text, const std::string& file) {
-  Backup backup;
-  std::set<int> nodes;
-  const std::vector<std::string_view> lines = TextLines(text);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string where = DataFileName(file) + " line " + std::to_string(i + 1);
-    const auto refuse = [&where](const std::string& why) {
-      return Parsed<Backup>::Failure(where + ": " + why);
-    };
-    if (lines[i].find_first_not_of(" \t") == std::string_view::npos) {
-      continue;
+// The entries of text, or why it holds none as read --json prints them.
+Parsed<std::vector<Entry>> Entries(std::string_view text, const std::string& file) {
+  const auto at_line = [&](size_t at) {
+    return DataFileName(file) + " line " + std::to_string(LineNumberAt(text, at));
+  };
+  std::vector<Entry> entries;
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && text[first] == '[') {
+    JsonText list = ParseJson(text);
+    if (!list.ok()) {
+      return Parsed<std::vector<Entry>>::Failure(at_line(list.error_at) + ": " + list.why);
     }
-    Json line = Json::parse(lines[i], nullptr, false);
+    for (size_t k = 0; k < list.value.size(); ++k) {
+      entries.push_back(
+          {std::move(list.value[k]), DataFileName(file) + " entry " + std::to_string(k + 1)});
+    }
+    return {std::move(entries), {}};
+  }
+  for (const JsonPiece& piece : JsonValues(text)) {
+    JsonText value = ParseJson(piece.text);
+    if (!value.ok()) {
+      return Parsed<std::vector<Entry>>::Failure(at_line(piece.at + value.error_at) + ": " +
+                                                 value.why);
+    }
+    entries.push_back({std::move(value.value), at_line(piece.at)});
+  }
+  return {std::move(entries), {}};
+}
+
+// A line's "gateway" as GatewayName names it: a LAN gateway with its port, a device as it is.
+Parsed<std::string> LineGateway(const Json& gateway) {
+  if (!gateway.is_string()) {
+    return Parsed<std::string>::Failure("\"gateway\" is not a text");
+  }
+  const std::string text = Trim(gateway.get<std::string>());
+  if (const std::string why = UnnamedCharacters(text); !why.empty()) {
+    return Parsed<std::string>::Failure("\"gateway\" " + why);
+  }
+  const Parsed<LanEndpoint> lan = ParseGatewayAddress(text);
+  return {lan.ok() ? GatewayName(lan.value) : text, {}};
+}
+
+// The nodes read so far, each of a gateway once.
+class BackupBuilder {
+ public:
+  // An empty text, or why the line is refused.
+  std::string Add(const Json& line, const std::string& where) {
     if (!line.is_object()) {
-      return refuse("not a JSON object as read --json prints");
+      return "not a JSON object as read --json prints";
     }
     for (const auto& [key, value] : line.items()) {
       if (!kKeys.contains(key)) {
-        return refuse("\"" + key + "\" is not a key of read --json");
+        return Quoted(key) + " is not a key of read --json";
       }
     }
     const Json& node = line.value("node", Json());
     if (!IsInteger(node) || node.get<int64_t>() < 0 || node.get<int64_t>() > 254) {
-      return refuse("\"node\" is not an address from 0 to 254");
+      return "\"node\" is not an address from 0 to 254";
     }
     const int address = node.get<int>();
     if (!line.value("ok", Json()).is_boolean()) {
-      return refuse("\"ok\" is not true or false");
+      return "\"ok\" is not true or false";
     }
+    std::string gateway;
+    if (line.contains("gateway")) {
+      const Parsed<std::string> named = LineGateway(line["gateway"]);
+      if (!named.ok()) {
+        return named.error;
+      }
+      gateway = named.value;
+    }
+    if (lines_named_gateway_ && *lines_named_gateway_ != !gateway.empty()) {
+      return gateway.empty() ? "no \"gateway\", where the lines before name theirs"
+                             : "a \"gateway\", where the lines before name none";
+    }
+    lines_named_gateway_ = !gateway.empty();
     if (!line["ok"].get<bool>()) {
-      backup.notes.push_back(where + ": node " + std::to_string(address) +
-                             " was not read; left out");
-      continue;
+      backup_.notes.push_back(where + ": node " + std::to_string(address) +
+                              " was not read; left out");
+      return {};
     }
-    NodeWork work{.node = address, .settings = {}, .origin = where};
-    if (const std::string why = ReadOutputs(line.value("settings", Json()), work.settings);
+    BackupNode read{gateway, {.node = address, .settings = {}, .origin = where}};
+    if (const std::string why = ReadOutputs(line.value("settings", Json()), read.work.settings);
         !why.empty()) {
-      return refuse(why);
+      return why;
     }
     if (line.contains("outputs") && line["outputs"] != line["settings"].size()) {
-      return refuse("\"outputs\" is not the number of outputs in \"settings\"");
+      return "\"outputs\" is not the number of outputs in \"settings\"";
     }
-    if (!nodes.insert(address).second) {
-      return refuse("node " + std::to_string(address) + " a second time");
+    if (!seen_.emplace(gateway, address).second) {
+      return "node " + std::to_string(address) + (gateway.empty() ? "" : " of " + gateway) +
+             " a second time";
     }
-    backup.nodes.push_back(std::move(work));
+    backup_.nodes.push_back(std::move(read));
+    return {};
   }
-  if (backup.nodes.empty()) {
+
+  Backup Take() { return std::move(backup_); }
+
+ private:
+  Backup backup_;
+  std::set<std::pair<std::string, int>> seen_;
+  std::optional<bool> lines_named_gateway_;
+};
+
+}  // namespace
+
+Parsed<Backup> ParseBackup(std::string_view text, const std::string& file) {
+  const Parsed<std::vector<Entry>> entries = Entries(text, file);
+  if (!entries.ok()) {
+    return Parsed<Backup>::Failure(entries.error);
+  }
+  BackupBuilder backup;
+  for (const Entry& entry : entries.value) {
+    if (const std::string why = backup.Add(entry.line, entry.where); !why.empty()) {
+      return Parsed<Backup>::Failure(entry.where + ": " + why);
+    }
+  }
+  Backup read = backup.Take();
+  if (read.nodes.empty()) {
     return Parsed<Backup>::Failure(DataFileName(file) + ": no node to restore");
   }
-  return {backup, {}};
+  return {std::move(read), {}};
 }
 
 }  // namespace tickwell::cli

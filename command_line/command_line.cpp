@@ -6,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "command_line/shown_text.h"
 #include "platform/version_info.h"
 
 namespace tickwell {
@@ -140,8 +141,9 @@ void AddVersionFlag(CLI::App& app) {
   app.set_version_flag("--version", text.str());
 }
 
+// CLI11's own wordings hold the arguments as they were given; a refusal stays one line.
 void RefuseUsage(CommandLineOutcome& outcome, std::string what) {
-  outcome = {.run = false, .exit_status = kExitUsage, .text = std::move(what)};
+  outcome = {.run = false, .exit_status = kExitUsage, .text = ShownText(what)};
 }
 
 int EndWithoutRunning(const CommandLineOutcome& outcome, std::string_view program) {

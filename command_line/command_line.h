@@ -48,7 +48,8 @@ CLI::Option* AddCount(CLI::App& app, const std::string& name, int& count, const 
 // "tickwell-cli 1.0.0.0".
 void AddVersionFlag(CLI::App& app);
 
-// What the program's own checks of the values found wrong.
+// What the program's own checks of the values found wrong, its control characters escaped
+// (ShownText).
 void RefuseUsage(CommandLineOutcome& outcome, std::string what);
 
 // For a command line that does not run: prints its text where it belongs and returns its exit

@@ -19,10 +19,13 @@ done
 [ -n "$targets" ] || { echo "No fuzz targets in $build/tests/fuzz." >&2; exit 1; }
 
 echo "Fuzzing$targets for $seconds s each, $jobs at a time."
-# A run that hangs for 10 s on one input counts as a fault, as a crash does.
+# A run that hangs for 10 s on one input counts as a fault, as a crash does. A target's
+# dictionary, where it has one, is NAME/NAME.dict beside its corpus.
 status=0
 printf '%s\n' $targets | xargs -P "$jobs" -I {} sh -c '
-  "$1/tests/fuzz/$4_fuzz" -max_total_time="$2" -timeout=10 -print_final_stats=1 \
+  dict=""
+  [ -f "$5/$4/$4.dict" ] && dict="-dict=$5/$4/$4.dict"
+  "$1/tests/fuzz/$4_fuzz" -max_total_time="$2" -timeout=10 -print_final_stats=1 $dict \
     -artifact_prefix="$3/$4/crashes/" "$3/$4/corpus" "$5/$4/corpus" >"$3/$4/log" 2>&1
 ' sh "$build" "$seconds" "$runs" {} "$seeds" || status=$?
 

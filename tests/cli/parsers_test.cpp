@@ -129,6 +129,17 @@ TEST(GatewayAddress, PortDefaultsTo10003) {
       {"::1", "IPv6"},
       {"fe80::1", "IPv6"},
       {"h:1:2", "IPv6"},
+      // What no host name holds, such as a plan's row may bring, refused before any lookup.
+      {"10.0.0.5\x1A", "a control character, \\x1A"},
+      {"gw\tone:502", "a control character, \\t"},
+      {"gw\xFF:502", "bytes that are not UTF-8 text, or an invisible mark"},
+      {"\xE2\x80\xAEgw", "bytes that are not UTF-8 text, or an invisible mark"},
+      {"/dev/ttyUSB0",
+       "a serial port, not a LAN gateway HOST[:PORT]; a USB gateway is given "
+       "with --usb DEVICE"},
+      {"com3", "a serial port"},
+      {"\\\\.\\COM4", "a serial port"},
+      {"10.0.0.5/24", "not a host name"},
   };
   for (const auto& c : bad) {
     const Parsed<LanEndpoint> parsed = ParseGatewayAddress(c.text);
@@ -145,9 +156,11 @@ TEST(GatewayAddress, AComPortIsOpenedAsTheDialogOpensIt) {
   } cases[] = {{"COM3", "\\\\.\\COM3"},
                {"com12", "\\\\.\\COM12"},
                {"COM007", "\\\\.\\COM7"},  // the number, as a friendly name's (COM007) gives it
+               {"Com5", "\\\\.\\COM5"},
                {"/dev/ttyUSB0", "/dev/ttyUSB0"},
                {"COM", "COM"},
                {"COM3x", "COM3x"},
+               {"COMx1", "COMx1"},
                {"\\\\.\\COM4", "\\\\.\\COM4"}};
   for (const auto& c : cases) {
     EXPECT_EQ(SerialGateway(c.given).device, c.device) << c.given;
@@ -218,6 +231,12 @@ TEST(CommandLine, UsageErrorsExitWith2AndSayWhy) {
       {{"--lan", "h", "--node", "1", "--timeout", "0", "read"}, "--timeout"},
       {{"--lan", "h", "--node", "1", "--timeout", "x", "read"}, "--timeout"},
       {{"--lan", "h", "--node", "1", "read", "stop"}, "stop"},
+      {{"apply", "--plan", ""}, "--plan needs a file name (- for standard input)"},
+      {{"--lan", "h", "--node", "1", "apply", "--from", ""}, "--from needs a file name"},
+      // CLI11's own wording, escaped: a refusal is one line that a terminal shows as it is.
+      {{"--lan", "h", "--node", "1", "read", "x\x1B[2J\n"}, "x\\x1B[2J\\n"},
+      {{"--usb", "/dev/tty\x1B", "--node", "1", "read"},
+       "--usb \"/dev/tty\\x1B\": holds a control"},
   };
   for (const auto& c : cases) {
     const CommandLine parsed = ParseCommandLine(c.args);

@@ -58,6 +58,58 @@ TEST(CliSiteWork, ABackupOfOneNodeRestoresOnAnotherAndReadsBackEqual) {
   EXPECT_EQ(gateway.sim().Channel(2, 0), kSecond[0]);
 }
 
+TEST(CliSiteWork, ABackupOfTwoGatewaysRestoresEachNodeToItsOwnGateway) {
+  // Node 1 and 6 hold other times on each gateway.
+  SiteGateway east = Site();
+  SiteGateway west({SiteNode(1, 1, kSecond), SiteNode(2, 8, kSecond), SiteNode(6, 4, kFirst)});
+  const CliRun backup = RunCli({"-l", east.lan(), "-l", west.lan(), "-n", "1,6", "--json", "read"});
+  ASSERT_EQ(backup.status, 0) << backup.err;
+  const std::string file = TextFile(backup.out);
+  for (SiteGateway* gateway : {&east, &west}) {
+    for (const int node : {1, 6}) {
+      for (int k = 0; k < 5; ++k) {
+        gateway->sim().SetChannel(node, k, {0, 99, 99});
+      }
+    }
+  }
+  const CliRun restore = RunCli({"-l", east.lan(), "-l", west.lan(), "apply", "--from", file});
+  EXPECT_EQ(restore.status, 0) << restore.out << restore.err;
+  EXPECT_EQ(restore.OutLines().size(), 5u) << restore.out;
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(east.sim().Channel(1, k), kFirst[k]) << "DO" << k + 1;
+    EXPECT_EQ(east.sim().Channel(6, k), kSecond[k]) << "DO" << k + 1;
+    EXPECT_EQ(west.sim().Channel(1, k), kSecond[k]) << "DO" << k + 1;
+    EXPECT_EQ(west.sim().Channel(6, k), kFirst[k]) << "DO" << k + 1;
+  }
+
+  // A line of a gateway not given, or a gateway given that the file has no node of, is said
+  // before anything is sent.
+  const std::string west_only =
+      TextFile(RunCli({"-l", west.lan(), "-n", "1", "--json", "read"}).out);
+  east.sim().ClearReceived();
+  west.sim().ClearReceived();
+  const CliRun other = RunCli({"-l", east.lan(), "apply", "--from", west_only});
+  EXPECT_EQ(other.status, 2);
+  EXPECT_EQ(other.err, "tickwell-cli: " + west_only + " line 1: node 1 of " + west.lan() +
+                           ", which is not among the gateways given (" + east.lan() +
+                           ") (see --help)\n");
+  const CliRun short_of_one =
+      RunCli({"-l", west.lan(), "-l", east.lan(), "apply", "--from", west_only});
+  EXPECT_EQ(short_of_one.status, 2);
+  EXPECT_EQ(short_of_one.err, "tickwell-cli: " + west_only + " holds no node of " + east.lan() +
+                                  ", a gateway given (see --help)\n");
+  // The one node of a file to the one --node given, whichever gateway it was read from.
+  const CliRun moved =
+      RunCli({"-l", east.lan(), "-n", "1", "apply", "--from", west_only, "--dry-run"});
+  EXPECT_EQ(moved.status, 0) << moved.err;
+  EXPECT_NE(
+      moved.out.find(east.lan() + "     1  Non-active  would change DO1=on:5:5 -> DO1=off:7:8"),
+      std::string::npos)
+      << moved.out;
+  EXPECT_FALSE(AnyWrite(east.sim()));
+  EXPECT_TRUE(west.sim().Received().empty());
+}
+
 TEST(CliSiteWork, ARestoreFromAModelWithMoreOutputsIsRefusedWithNothingWritten) {
   SiteGateway gateway = Site();
   const std::string file =
@@ -148,7 +200,8 @@ TEST(CliSiteWork, AMalformedFileIsRefusedByLineBeforeAnythingIsSent) {
     std::string text;
     std::string why;  // after the file's name
   } cases[] = {
-      {"--from", good + "\n{\"node\":2,", " line 2: not a JSON object as read --json prints"},
+      {"--from", good + "\n{\"node\":2,", " line 2: not JSON"},
+      {"--from", good + "\n[" + good + "]", " line 2: not a JSON object as read --json prints"},
       {"--from", "\n" + good + "\n" + good, " line 3: node 1 a second time"},
       {"--from",
        R"({"node":1,"ok":true,"settings":[{"output":"DO1","enabled":true,"on_time":0,"off_time":5}]})",
@@ -156,6 +209,10 @@ TEST(CliSiteWork, AMalformedFileIsRefusedByLineBeforeAnythingIsSent) {
       {"--from",
        R"({"node":1,"ok":true,"settings":[{"output":"DO2","enabled":true,"on_time":1,"off_time":5}]})",
        " line 1: output 1 of \"settings\" is not DO1"},
+      {"--from",
+       R"({"node":1,"ok":true,"settings":[{"output":"DO1","enabled":1,"on_time":1,"off_time":5}]})",
+       " line 1: DO1 needs \"enabled\" true or false and whole \"on_time\" and \"off_time\""},
+      {"--from", R"({"node":1,"ok":"yes"})", " line 1: \"ok\" is not true or false"},
       {"--from", R"({"node":255,"ok":true,"settings":[]})",
        " line 1: \"node\" is not an address from 0 to 254"},
       {"--from",
@@ -181,12 +238,39 @@ TEST(CliSiteWork, AMalformedFileIsRefusedByLineBeforeAnythingIsSent) {
        " line 2: a quoted field is not closed"},
       {"--plan",
        "[{\"gateway\":\"" + lan + "\",\"node\":1,\"settings\":\"DO1=on:1:1\"},\n{\"gateway\":1}]",
-       " entry 2: not {\"gateway\": HOST[:PORT], \"node\": N, \"settings\": SETTINGS}"},
+       " entry 2: no \"node\""},
       {"--plan", "[{\"gateway\":\"" + lan + "\",\n\"node\":1,,", " line 2: not JSON"},
       {"--plan", "[{\"gateway\":\"" + lan + "\",\"node\":\"1\",\"settings\":\"DO1=on:1:1\"}]",
-       " entry 1: not {\"gateway\": HOST[:PORT], \"node\": N, \"settings\": SETTINGS}"},
+       " entry 1: \"node\" is not a number from 0 to 254"},
+      {"--plan", "gateway,node,settings\n" + lan + ",1,\n", " line 2: no settings"},
+      {"--plan", "gateway;node;settings\n",
+       " line 1: the header \"gateway,node,settings\" must come first, not "
+       "\"gateway;node;settings\"; the fields are separated by commas"},
       {"--plan", "gateway,node,settings\n" + lan + ",255,DO1=on:1:1\n",
        " line 2: node \"255\" is not an address from 0 to 254"},
+      {"--plan", "[{\"gateway\":\"" + lan + "\",\"node\":1,\"settings\":\"DO1=on:1:1\"},\n[1e400]]",
+       " line 2: a number beyond the range of a double"},
+      {"--from", good + "\n{\"node\":2,\"ok\":-1e999}",
+       " line 2: a number beyond the range of a double"},
+      {"--from", R"({"gateway":")" + lan + "\"," + good.substr(1) + "\n" + good,
+       " line 2: no \"gateway\", where the lines before name theirs"},
+      // The same node of the same gateway, the first time with a zero byte in the host.
+      {"--plan",
+       "[{\"gateway\":\"127.0.0.1\\u0000" + lan.substr(9) +
+           "\",\"node\":1,\"settings\":\"DO1=on:1:1\"},{\"gateway\":\"" + lan +
+           "\",\"node\":1,\"settings\":\"DO1=on:2:2\"}]",
+       " entry 1: gateway \"127.0.0.1\\x00" + lan.substr(9) +
+           "\": holds a control character, \\x00"},
+      {"--plan",
+       "[{\"gateway\":\"" + lan + "\",\"node\":1,\"settings\":\"DO1=on:1:1\",\"comment\":\"\"}]",
+       " entry 1: \"comment\" is not a key of a plan's entry: gateway, node and settings"},
+      {"--plan", "gateway,node,settings\n" + lan + ",1,DO1=on:1:1\n/dev/ttyUSB0,1,DO1=on:1:1\n",
+       " line 3: gateway \"/dev/ttyUSB0\": a serial port, not a LAN gateway HOST[:PORT]; a USB "
+       "gateway is given with --usb DEVICE"},
+      // A ^Z after the first row, as a DOS program ends a file.
+      {"--plan",
+       "gateway,node,settings\r\n" + lan + ",1,DO1=on:1:1\r\n" + lan + "\x1A,2,DO1=on:1:1\r\n",
+       " line 3: holds a control character, \\x1A"},
   };
   for (const auto& c : cases) {
     const std::string file = TextFile(c.text);
@@ -208,8 +292,11 @@ TEST(CliSiteWork, AMalformedFileIsRefusedByLineBeforeAnythingIsSent) {
            {"--lan", lan, "apply", "--plan", TextFile("gateway,node,settings\n")},
            {"--lan", lan, "--node", "1", "apply", "DO1=on:1:1", "--from", TextFile(good)},
            {"--lan", lan, "--node", "1,2", "apply", "--from", TextFile(good)},
+           // An empty name, as an unset variable gives, is no file to read.
+           {"--lan", lan, "--node", "1", "apply", "--from", ""},
+           {"apply", "--plan", ""},
        }) {
-    EXPECT_EQ(RunCli(args).status, 2) << args[args.size() - 3];
+    EXPECT_EQ(RunCli(args).status, 2) << args[args.size() - 2];
   }
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(gateway.sim().Received().empty());

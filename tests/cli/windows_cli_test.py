@@ -6,8 +6,8 @@ a standard output that fails, Ctrl-C (which Wine delivers for SIGINT) in the mid
 and while standard input has not ended, a gateway that hangs up, whose link is opened again, and
 one that restarts between rounds of read --every, read again in the next; two names of one
 gateway in a plan, as Winsock resolves them; where Windows has its own ways, no progress drawn on
-a standard error that is not a console, and a backup restored from standard input, which Windows
-reads as text.
+a standard error that is not a console, a backup restored from standard input, and plans read
+there as bytes: one with a ^Z refused whole, one of Excel's taken.
 
 Usage: windows_cli_test.py SIM EMULATOR... PROGRAM
 """
@@ -173,6 +173,31 @@ def check_progress_and_restore(cli, address):
         fail(f"restore from standard input: status {done.returncode}, {out!r}, {first!r}")
 
 
+def check_plan_from_standard_input(cli, address, sim):
+    """Standard input is read as bytes: a ^Z in a plan does not end it early, the plan is
+    refused whole for it, and Excel's byte order mark and CR LF are taken."""
+    before = len(sim.received())
+    ctrl_z = ("gateway,node,settings\r\n%s,1,DO1=on:7:7\r\n\x1a%s,2,DO2=on:7:7\r\n"
+              % (address, address))
+    done = subprocess.run(cli + ["apply", "--plan", "-"], input=ctrl_z.encode(),
+                          capture_output=True, timeout=120)
+    err = done.stderr.decode("utf-8", "replace")
+    if done.returncode != 2 or done.stdout or err.splitlines() != [
+            "tickwell-cli: standard input line 3: holds a control character, \\x1A (see --help)"]:
+        fail(f"a plan with a ^Z: status {done.returncode}, {done.stdout!r}, {err!r}")
+    time.sleep(0.2)  # a frame sent would have reached the gateway by now
+    if len(sim.received()) != before:
+        fail(f"a plan with a ^Z sent {sim.received()[before:]!r}")
+    excel = "\ufeffgateway,node,settings\r\n%s,1,DO1=on:7:7\r\n,,\r\n" % address
+    dry = subprocess.run(cli + ["apply", "--plan", "-", "--dry-run"], input=excel.encode(),
+                         capture_output=True, timeout=120)
+    out = dry.stdout.decode("utf-8", "replace").splitlines()
+    # Node 1 holds what the checks before left on it.
+    if (dry.returncode != 0 or len(out) != 2 or not out[1].startswith(address + "     1  ")
+            or not out[1].endswith(" -> DO1=on:7:7")):
+        fail(f"Excel's plan: status {dry.returncode}, {out!r}, {dry.stderr!r}")
+
+
 def check_hang_up(cli):
     # Node 1's "MD" and "OJ" are answered, then the gateway closes the connection.
     sim = Gateway("--node", "1,model=8", "--node", "2,model=8", "--node", "3,model=8",
@@ -279,6 +304,7 @@ def main():
             fail(f"ports: status {status}, {out!r}")
 
         check_progress_and_restore(cli, address)
+        check_plan_from_standard_input(cli, address, sim)
         check_scan_counts_only_answers(cli, address)
         check_failed_output(cli, address, sim)
         check_ctrl_c(cli, address, sim)

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tickwell::fuzz {
 
@@ -16,6 +18,21 @@ inline void Check(bool holds, const char* property) {
     std::fprintf(stderr, "property broken: %s\n", property);
     std::abort();
   }
+}
+
+// The input's parts between zero bytes, as the arguments of a command line: an empty input is
+// none, and each zero byte ends one.
+inline std::vector<std::string> ZeroSeparated(std::string_view text) {
+  std::vector<std::string> parts;
+  if (text.empty()) {
+    return parts;
+  }
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find('\0', start), text.size());
+    parts.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
 }
 
 // Reads an input as chunks, each a control byte and its bytes. The low six bits of the control

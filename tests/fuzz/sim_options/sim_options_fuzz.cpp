@@ -13,19 +13,6 @@
 namespace tickwell::fuzz {
 namespace {
 
-std::vector<std::string> Arguments(std::string_view text) {
-  std::vector<std::string> args;
-  if (text.empty()) {
-    return args;
-  }
-  for (size_t start = 0; start <= text.size();) {
-    const size_t end = std::min(text.find('\0', start), text.size());
-    args.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return args;
-}
-
 void CheckNodes(const std::vector<sim::NodeSetup>& nodes) {
   std::set<int> addresses;
   for (const sim::NodeSetup& node : nodes) {
@@ -50,8 +37,8 @@ void CheckNodes(const std::vector<sim::NodeSetup>& nodes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tickwell;
   using namespace tickwell::fuzz;
-  const CommandLine<sim::ProgramOptions> parsed =
-      sim::ParseCommandLine(Arguments(std::string_view(reinterpret_cast<const char*>(data), size)));
+  const CommandLine<sim::ProgramOptions> parsed = sim::ParseCommandLine(
+      ZeroSeparated(std::string_view(reinterpret_cast<const char*>(data), size)));
   Check(!parsed.options.nodes.empty(), "there is always a node to serve");
   Check(parsed.run || !parsed.text.empty(), "a command line that does not run says why");
   if (parsed.run) {
