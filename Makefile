@@ -5,7 +5,8 @@
 # make fuzz: build the fuzz targets with clang and libFuzzer, run each for FUZZ_SECONDS.
 # make run-windows: build both, start the simulated gateway and open Tickwell.exe under Wine.
 # make package: build, then the Debian package tickwell_VERSION_amd64.deb (in BUILD).
-# make package-windows: cross-build, then Tickwell-VERSION-windows-x64.zip (in WIN_BUILD).
+# make package-windows: cross-build, then Tickwell-VERSION-windows-x64.zip and
+#   Tickwell-VERSION-x64.msi (in WIN_BUILD).
 # make windows: cross-build the core and its tests for Windows with mingw-w64 (into WIN_BUILD).
 # make stress-close: build, then close the real window STRESS_CLOSES times beside STRESS_LOAD
 #   busy processes, disconnected and connected in turn.

@@ -69,7 +69,8 @@ class WindowsZip(unittest.TestCase):
         self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), "a line end without CR")
         text = data[3:].decode("utf-8")
         self.assertIn("Tickwell %s" % ARGS.version, text)
-        for words in ("USB接続", "LAN接続", "10003", "COM", "tickwell-cli --help"):
+        for words in ("USB接続", "LAN接続", "10003", "COM", "tickwell-cli --help",
+                      "msiexec /i Tickwell-%s-x64.msi /qn" % ARGS.version):
             self.assertIn(words, text)
 
     def test_programs_stripped_with_system_imports(self):
