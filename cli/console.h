@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console_text.h"
+
 namespace tickwell::cli {
 
 // Whole lines to standard output and standard error, from any thread, never mixed. Standard
@@ -49,24 +51,19 @@ class Console {
  private:
   // 0, or the errno of the failure.
   static int Write(std::FILE* stream, std::string_view line) {
-    errno = 0;
-    const bool written = std::fwrite(line.data(), 1, line.size(), stream) == line.size() &&
-                         std::fputc('\n', stream) != EOF && std::fflush(stream) == 0;
-    return written ? 0 : errno != 0 ? errno : EIO;
+    std::string text(line);
+    text.push_back('\n');
+    return WriteText(stream, text);
   }
 
   void EraseStatus() {
     if (!status_.empty()) {
-      std::fputc('\r', stderr);
-      std::fputs(std::string(status_.size(), ' ').c_str(), stderr);
-      std::fputc('\r', stderr);
-      std::fflush(stderr);
+      WriteText(stderr, "\r" + std::string(status_.size(), ' ') + "\r");
     }
   }
   void DrawStatus() {
     if (!status_.empty()) {
-      std::fputs(status_.c_str(), stderr);
-      std::fflush(stderr);
+      WriteText(stderr, status_);
     }
   }
 

@@ -53,7 +53,9 @@ Output: a table for people; with --json one JSON object per node, one line
 each; with --csv (identify, read, scan) a header line and one line per node.
 read prints the outputs as SETTINGS words. While a run goes on, a standard
 error that is a terminal shows a line of progress (done of all, found or fine,
-the time left), which the final lines replace; --quiet leaves it out.
+the time left), which the final lines replace; --quiet leaves it out. Text is
+UTF-8 into a pipe or a file; on Windows a console is written in UTF-16, so that
+it shows every character whatever its code page.
 
 read --every MS [--count N] reads again every MS milliseconds, over links kept
 open, until N rounds or Ctrl-C; each round is headed "round N at TIME" (UTC),

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "command_line/shown_text.h"
+#include "platform/console_text.h"
 #include "platform/version_info.h"
 
 namespace tickwell {
@@ -148,10 +149,9 @@ void RefuseUsage(CommandLineOutcome& outcome, std::string what) {
 
 int EndWithoutRunning(const CommandLineOutcome& outcome, std::string_view program) {
   if (outcome.exit_status == kExitUsage) {
-    std::fprintf(stderr, "%.*s: %s (see --help)\n", static_cast<int>(program.size()),
-                 program.data(), outcome.text.c_str());
+    WriteText(stderr, std::string(program) + ": " + outcome.text + " (see --help)\n");
   } else {
-    std::fputs(outcome.text.c_str(), stdout);
+    WriteText(stdout, outcome.text);
   }
   return outcome.exit_status;
 }

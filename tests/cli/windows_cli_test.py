@@ -72,6 +72,20 @@ def check_system_words(cli):
             fail(f"{gateway!r}: status {status}, {out!r}, {err!r}")
 
 
+def check_system_words_in_japanese(cli):
+    """In a Japanese locale the system's words come in Japanese, and a pipe gets them as UTF-8,
+    as every other text: strictly decodable, not in the ANSI code page."""
+    env = dict(os.environ, LC_ALL="ja_JP.UTF-8", LANG="ja_JP.UTF-8")
+    done = subprocess.run(cli + ["-u", "COM39", "-n", "1", "identify"], capture_output=True,
+                          timeout=120, env=env)
+    try:
+        out = done.stdout.decode("utf-8")
+    except UnicodeDecodeError as error:
+        fail(f"a Japanese locale's output is not UTF-8: {error}: {done.stdout!r}")
+    if done.returncode != 1 or "(\\\\.\\COM39: ファイルが見つかりません)" not in out:
+        fail(f"a Japanese locale's system words: status {done.returncode}, {out!r}")
+
+
 def check_failed_output(cli, address, sim):
     before = len(sim.received())
     with open("/dev/full", "w") as full:
@@ -289,6 +303,7 @@ def main():
         if len(sim.received()) != before:
             fail(f"a usage error sent {sim.received()[before:]!r}")
         check_system_words(cli)
+        check_system_words_in_japanese(cli)
 
         status, out, err = run(cli, "--lan", address, "--node", "1", "start")
         if status != 0 or "Non-active -> Active" not in out[1]:
