@@ -1,7 +1,6 @@
 #include "cli/run_stop.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 namespace tickwell::cli {
@@ -29,7 +28,7 @@ void RunStop::Request(StopSignal signal) {
   if (!begun_) {
     // Held until the end, so that Begin cannot let the run start meanwhile.
     before_run_(signal);
-    std::_Exit(StopExitStatus(signal));
+    EndProgramNow(StopExitStatus(signal));
   }
   requested_ = signal;
   for (Session* session : sessions_) {
@@ -57,7 +56,7 @@ StopWatch::StopWatch(RunStop& stop)
         stop.Request(*first);
         if (const std::optional<StopSignal> second = WaitForStopRequest()) {
           // Whatever still runs is left as it is: a write to a stuck output, an open.
-          std::_Exit(StopExitStatus(*second));
+          EndProgramNow(StopExitStatus(*second));
         }
       }) {}
 

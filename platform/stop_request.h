@@ -27,5 +27,7 @@ void PrepareForStopRequests();
 std::optional<StopSignal> WaitForStopRequest();
 // Ends the wait that runs, and every later one, at once.
 void EndStopWaits();
+// Ends the program at once with status, from any thread, whatever the others are doing.
+[[noreturn]] void EndProgramNow(int status);
 
 }  // namespace tickwell

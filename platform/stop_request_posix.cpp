@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/stop_request.h"
 
@@ -46,6 +47,10 @@ void EndStopWaits() {
   // Blocked everywhere, it stays pending until a wait takes it, which then finds the waits
   // ended: none is left waiting, whenever it starts.
   kill(getpid(), SIGTERM);
+}
+
+void EndProgramNow(int status) {
+  std::_Exit(status);
 }
 
 }  // namespace tickwell

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/stop_request.h"
 
@@ -48,6 +49,14 @@ std::optional<StopSignal> WaitForStopRequest() {
 void EndStopWaits() {
   waits_ended.store(true);
   ::SetEvent(request_event);
+}
+
+// Not ExitProcess: it ends the other threads first and then runs the DLLs' detach code, which a
+// thread ended in the middle of a read can leave waiting (Wine ends such a process with SIGKILL).
+void EndProgramNow(int status) {
+  ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(status));
+  // TerminateProcess returns before the end it started.
+  std::_Exit(status);
 }
 
 }  // namespace tickwell
