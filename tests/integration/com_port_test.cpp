@@ -5,6 +5,7 @@
 // After <windows.h>, which it needs.
 #include <tlhelp32.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -156,9 +157,56 @@ TEST_F(ComPortTest, ClosingWithItsReadPendingEndsTheReadFirst) {
   EXPECT_EQ(HandlesOfThisProcess(), handles);
 }
 
+// A read is asked only for bytes that wait, but one whose bytes do not come (here asked with none
+// waiting) ends at transport_timeout as the line's loss (ERROR_TIMEOUT), and at once, no loss,
+// when interrupted (ERROR_OPERATION_ABORTED); either way the port is left as it was.
+TEST_F(ComPortTest, AReadIsBoundedAndInterruptible) {
+  constexpr std::chrono::milliseconds kLimit{200};
+  const struct {
+    bool interrupt;
+    std::chrono::milliseconds at_least, below;
+    int cause;
+    int lost;
+  } cases[] = {
+      {false, kLimit, kLimit + std::chrono::milliseconds(300), ERROR_TIMEOUT, ERROR_TIMEOUT},
+      {true, std::chrono::milliseconds(100), std::chrono::milliseconds(300),
+       ERROR_OPERATION_ABORTED, 0},
+  };
+  const int handles = HandlesOfThisProcess();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.interrupt ? "interrupted" : "at its limit");
+    Timing timing;
+    timing.transport_timeout = kLimit;
+    Result<std::unique_ptr<Transport>> opened = OpenSerialTransport(port_, timing);
+    ASSERT_TRUE(opened.ok()) << opened.cause;
+    Transport& transport = *opened.value;
+    std::thread interrupter;
+    if (c.interrupt) {
+      interrupter = std::thread([&transport] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        transport.Interrupt();
+      });
+    }
+    std::array<uint8_t, 16> into{};
+    const auto started = std::chrono::steady_clock::now();
+    const Result<size_t> got = transport.Read(into);
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (interrupter.joinable()) {
+      interrupter.join();
+    }
+    EXPECT_EQ(got.cause, c.cause);
+    EXPECT_GE(took, c.at_least);
+    EXPECT_LT(took, c.below);
+    EXPECT_EQ(transport.LossCause(), c.lost);
+  }
+  EXPECT_EQ(HandlesOfThisProcess(), handles);
+  ASSERT_EQ(link_.OpenLink(), 0);
+  link_.CloseLink();
+}
+
 TEST_F(ComPortTest, SecondOpenIsRefused) {
   if (test::UnderWine()) {
-    GTEST_SKIP() << "Wine does not open COM ports exclusively; SerialOpenSharing holds the share "
+    GTEST_SKIP() << "Wine does not open COM ports exclusively; SerialOpen holds the share "
                     "mode the open asks for";
   }
   ASSERT_EQ(link_.OpenLink(), 0);
