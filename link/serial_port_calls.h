@@ -58,9 +58,11 @@ class SerialPortCalls {
   // once, false while it is pending, or the cause of its failure to start.
   virtual Result<bool> StartRead(PortCall& call, size_t count) = 0;
   virtual Result<bool> StartWrite(PortCall& call, size_t count) = 0;
-  // Waits for a pending call to end, within limit (kNoLimit: none) or until interrupted.
+  // Waits for a call that went pending to end, within limit (kNoLimit: none) or until
+  // interrupted. One that has ended is told first.
   virtual CallWait Await(PortCall& call, milliseconds limit) = 0;
-  // Waits for a pending call to end within limit, the interrupt notwithstanding: true once it has.
+  // Waits for a call that went pending to end within limit, the interrupt notwithstanding: true
+  // once it has.
   virtual bool AwaitEnd(PortCall& call, milliseconds limit) = 0;
   // GetOverlappedResult of a call that has ended: the bytes it moved, or its cause.
   virtual Result<size_t> Outcome(PortCall& call) = 0;

@@ -96,15 +96,21 @@ class Win32SerialPortCalls final : public SerialPortCalls {
                                Native(call).Start()));
   }
 
+  // Only a call that went pending (ERROR_IO_PENDING) is waited for, so its OVERLAPPED may be
+  // looked at first: one that has ended already, as under Wine a read has once ReadFile returns,
+  // costs no wait.
   CallWait Await(PortCall& call, milliseconds limit) override {
-    if (interrupt_.Await(Native(call).event(), limit)) {
+    Win32PortCall& native = Native(call);
+    if (HasOverlappedIoCompleted(native.overlapped()) || interrupt_.Await(native.event(), limit)) {
       return CallWait::kEnded;
     }
     return interrupt_.IsSet() ? CallWait::kInterrupted : CallWait::kLimit;
   }
 
   bool AwaitEnd(PortCall& call, milliseconds limit) override {
-    return ::WaitForSingleObject(Native(call).event(), WaitTicks(limit)) == WAIT_OBJECT_0;
+    Win32PortCall& native = Native(call);
+    return HasOverlappedIoCompleted(native.overlapped()) ||
+           ::WaitForSingleObject(native.event(), WaitTicks(limit)) == WAIT_OBJECT_0;
   }
 
   Result<size_t> Outcome(PortCall& call) override {

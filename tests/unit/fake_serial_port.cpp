@@ -69,12 +69,11 @@ class FakeSerialDriver::Port final : public SerialPortCalls {
     }
     const Clock::time_point until = Until(limit);
     for (;;) {
-      // The interrupt first, as one wait over both sees it.
-      if (driver_.interrupted_) {
-        return CallWait::kInterrupted;
-      }
       if (call.state != State::kPending) {
         return CallWait::kEnded;
+      }
+      if (driver_.interrupted_) {
+        return CallWait::kInterrupted;
       }
       if (call.ends_empty_at && Clock::now() >= *call.ends_empty_at) {
         driver_.EndWith(call, Result<size_t>::Success(0));
