@@ -92,6 +92,9 @@ class OverlappedSerialTransport final : public Transport {
   // not end within transport_timeout is the line's loss, one that the interrupt cut short is not.
   // The held byte is read either way.
   Result<size_t> Read(std::span<uint8_t> into) override {
+    if (read_ == nullptr) {
+      return Result<size_t>::Failure(UnusableCause());
+    }
     size_t got = 0;
     if (held_ && !into.empty()) {
       into[0] = watch_->bytes[0];
@@ -101,9 +104,6 @@ class OverlappedSerialTransport final : public Transport {
     }
     if (into.empty()) {
       return Result<size_t>::Success(got);
-    }
-    if (read_ == nullptr) {
-      return Unusable(got);
     }
     read_->bytes.resize(into.size());
     const Finished finished =
@@ -125,7 +125,7 @@ class OverlappedSerialTransport final : public Transport {
   // taken back.
   int Write(std::string_view bytes) override {
     if (write_ == nullptr) {
-      return Unusable(0).cause;
+      return UnusableCause();
     }
     write_->bytes.assign(bytes.begin(), bytes.end());
     const milliseconds limit =
@@ -198,12 +198,9 @@ class OverlappedSerialTransport final : public Transport {
   }
 
   // A call left to the system is never made again: the line was lost then, or was closing.
-  Result<size_t> Unusable(size_t got) const {
-    if (got > 0) {
-      return Result<size_t>::Success(got);
-    }
+  int UnusableCause() const {
     const int lost = LossCause();
-    return Result<size_t>::Failure(lost != 0 ? lost : kPortCallAborted);
+    return lost != 0 ? lost : kPortCallAborted;
   }
 
   // The watch is made: pending, or ended at once and taken.

@@ -17,6 +17,7 @@
 #include "link/frame_tap.h"
 #include "link/gateway_link.h"
 #include "link/link_errors.h"
+#include "link/serial_port_win32.h"
 #include "link/transport.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fast_timing.h"
@@ -38,12 +39,6 @@ int ThreadsOfThisProcess() {
   }
   ::CloseHandle(snapshot);
   return threads;
-}
-
-int HandlesOfThisProcess() {
-  DWORD handles = 0;
-  ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
-  return static_cast<int>(handles);
 }
 
 class ComPortTest : public ::testing::Test {
@@ -120,7 +115,7 @@ TEST_F(ComPortTest, ABurstOfRepliesArrivesWholeAndInOrder) {
 // ends it and leaves no thread or handle behind.
 TEST_F(ComPortTest, WakesForBytesAloneAndClosesWithItsReadPending) {
   const int threads = ThreadsOfThisProcess();
-  const int handles = HandlesOfThisProcess();
+  const int handles = test::OpenDescriptors();
   ASSERT_EQ(link_.OpenLink(), 0);
   const uint64_t idle_from = link_.receive_waits();
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -135,15 +130,15 @@ TEST_F(ComPortTest, WakesForBytesAloneAndClosesWithItsReadPending) {
   link_.CloseLink();
   EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(250));
   EXPECT_TRUE(test::Eventually([&] {
-    return ThreadsOfThisProcess() == threads && HandlesOfThisProcess() == handles;
+    return ThreadsOfThisProcess() == threads && test::OpenDescriptors() == handles;
   })) << ThreadsOfThisProcess()
-      << " threads, " << HandlesOfThisProcess() << " handles";
+      << " threads, " << test::OpenDescriptors() << " handles";
 }
 
 // A transport closed by the thread whose wait left its read of the first byte pending (the link
 // closes it after its receive thread, whose end cancels that read anyway) ends the read first.
 TEST_F(ComPortTest, ClosingWithItsReadPendingEndsTheReadFirst) {
-  const int handles = HandlesOfThisProcess();
+  const int handles = test::OpenDescriptors();
   {
     Result<std::unique_ptr<Transport>> opened = OpenSerialTransport(port_, Timing{});
     ASSERT_TRUE(opened.ok()) << opened.cause;
@@ -154,7 +149,7 @@ TEST_F(ComPortTest, ClosingWithItsReadPendingEndsTheReadFirst) {
     EXPECT_GE(took, kLimit);
     EXPECT_LT(took, std::chrono::milliseconds(1000));
   }
-  EXPECT_EQ(HandlesOfThisProcess(), handles);
+  EXPECT_EQ(test::OpenDescriptors(), handles);
 }
 
 // A read is asked only for bytes that wait, but one whose bytes do not come (here asked with none
@@ -172,36 +167,62 @@ TEST_F(ComPortTest, AReadIsBoundedAndInterruptible) {
       {true, std::chrono::milliseconds(100), std::chrono::milliseconds(300),
        ERROR_OPERATION_ABORTED, 0},
   };
-  const int handles = HandlesOfThisProcess();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.interrupt ? "interrupted" : "at its limit");
-    Timing timing;
-    timing.transport_timeout = kLimit;
-    Result<std::unique_ptr<Transport>> opened = OpenSerialTransport(port_, timing);
-    ASSERT_TRUE(opened.ok()) << opened.cause;
-    Transport& transport = *opened.value;
-    std::thread interrupter;
-    if (c.interrupt) {
-      interrupter = std::thread([&transport] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        transport.Interrupt();
-      });
+    const int handles = test::OpenDescriptors();
+    {
+      Timing timing;
+      timing.transport_timeout = kLimit;
+      Result<std::unique_ptr<Transport>> opened = OpenSerialTransport(port_, timing);
+      ASSERT_TRUE(opened.ok()) << opened.cause;
+      Transport& transport = *opened.value;
+      std::thread interrupter;
+      if (c.interrupt) {
+        interrupter = std::thread([&transport] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          transport.Interrupt();
+        });
+      }
+      std::array<uint8_t, 16> into{};
+      const auto started = std::chrono::steady_clock::now();
+      const Result<size_t> got = transport.Read(into);
+      const auto took = std::chrono::steady_clock::now() - started;
+      if (interrupter.joinable()) {
+        interrupter.join();
+      }
+      EXPECT_EQ(got.cause, c.cause);
+      EXPECT_GE(took, c.at_least);
+      EXPECT_LT(took, c.below);
+      EXPECT_EQ(transport.LossCause(), c.lost);
     }
-    std::array<uint8_t, 16> into{};
-    const auto started = std::chrono::steady_clock::now();
-    const Result<size_t> got = transport.Read(into);
-    const auto took = std::chrono::steady_clock::now() - started;
-    if (interrupter.joinable()) {
-      interrupter.join();
-    }
-    EXPECT_EQ(got.cause, c.cause);
-    EXPECT_GE(took, c.at_least);
-    EXPECT_LT(took, c.below);
-    EXPECT_EQ(transport.LossCause(), c.lost);
+    EXPECT_EQ(test::OpenDescriptors(), handles);
   }
-  EXPECT_EQ(HandlesOfThisProcess(), handles);
   ASSERT_EQ(link_.OpenLink(), 0);
   link_.CloseLink();
+}
+
+// A call left to the system, its read pending, is freed once the system has ended it: here the
+// port's close ends the read, and the call's event is closed with it on a thread of the pool.
+TEST_F(ComPortTest, ACallLeftToTheSystemIsFreedOnceItHasEnded) {
+  const auto leave_a_read = [this] {
+    Result<std::unique_ptr<SerialPortCalls>> port = OpenSerialPort(port_);
+    ASSERT_TRUE(port.ok()) << port.cause;
+    Result<std::unique_ptr<PortCall>> call = port.value->NewCall();
+    ASSERT_TRUE(call.ok()) << call.cause;
+    call.value->bytes.resize(1);
+    const Result<bool> started = port.value->StartRead(*call.value, 1);
+    ASSERT_TRUE(started.ok()) << started.cause;
+    ASSERT_FALSE(started.value);  // nothing comes
+    port.value->LeaveToSystem(std::move(call.value));
+  };
+  leave_a_read();  // the pool's threads start
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int handles = test::OpenDescriptors();
+  for (int i = 0; i < 3; ++i) {
+    leave_a_read();
+  }
+  EXPECT_TRUE(test::Eventually([&] { return test::OpenDescriptors() == handles; }))
+      << test::OpenDescriptors() << " handles, " << handles << " before";
 }
 
 TEST_F(ComPortTest, SecondOpenIsRefused) {

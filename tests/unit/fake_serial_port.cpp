@@ -50,6 +50,9 @@ class FakeSerialDriver::Port final : public SerialPortCalls {
 
   Result<size_t> Queued() override {
     std::lock_guard lock(driver_.mutex_);
+    if (driver_.hung_up_ != 0) {
+      return Result<size_t>::Failure(driver_.hung_up_);
+    }
     return Result<size_t>::Success(driver_.arrived_.size());
   }
 
@@ -159,6 +162,14 @@ void FakeSerialDriver::Arrive(std::string_view bytes) {
   }
 }
 
+void FakeSerialDriver::HangUp(int cause) {
+  std::lock_guard lock(mutex_);
+  hung_up_ = cause;
+  for (Call* call : std::vector<Call*>(pending_)) {
+    EndWith(*call, Result<size_t>::Failure(cause));
+  }
+}
+
 void FakeSerialDriver::EndLeftCalls() {
   std::lock_guard lock(mutex_);
   for (const std::unique_ptr<PortCall>& left : left_) {
@@ -206,6 +217,9 @@ Result<bool> FakeSerialDriver::Start(Call& call, size_t count, bool read) {
   std::lock_guard lock(mutex_);
   if (call.state == State::kPending) {
     Fault("a call started again while pending");
+  }
+  if (hung_up_ != 0) {
+    return Result<bool>::Failure(hung_up_);
   }
   call.read = read;
   call.count = count;

@@ -41,6 +41,8 @@ class FakeSerialDriver {
 
   // Bytes that come on the line: a pending read takes what it asked for.
   void Arrive(std::string_view bytes);
+  // The line hangs up: a pending call fails with cause, and so does every call and query after.
+  void HangUp(int cause);
   // Ends every call left to the system, as a late driver would, writing into each.
   void EndLeftCalls();
 
@@ -71,6 +73,7 @@ class FakeSerialDriver {
   std::vector<std::unique_ptr<PortCall>> left_;
   PortTimeouts timeouts_{};
   int reads_started_ = 0;
+  int hung_up_ = 0;
   bool interrupted_ = false;
   std::optional<Clock::time_point> closed_at_;
   std::string fault_;

@@ -74,9 +74,9 @@ TEST(OverlappedSerial, BytesThatWaitAreReadInOrderWithoutAWait) {
   ASSERT_EQ(transport->BytesWaiting(), 3);
   std::array<uint8_t, 3> into{};
   const Result<size_t> got = transport->Read(into);
-  ASSERT_TRUE(got.ok()) << got.cause;
-  EXPECT_EQ(std::string(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(got.value)),
-            "abc");
+  ASSERT_EQ(got.value, 3u) << got.cause;
+  EXPECT_EQ(std::string(into.begin(), into.end()), "abc");
+  EXPECT_EQ(transport->BytesWaiting(), 0);
   EXPECT_EQ(transport->Write("MD"), 0);
   EXPECT_EQ(transport->LossCause(), 0);
   EXPECT_EQ(driver.fault(), "");
@@ -103,12 +103,13 @@ TEST(OverlappedSerial, AWatchThatEndsWithNothingIsMadeAgainAfterAPause) {
   }
 }
 
-// Between watches that end with nothing, a byte that comes is read at the next watch, at most
-// idle_poll later, and the interrupt ends the wait at once.
+// Between watches that end with nothing (here after 50 ms), a byte that comes during the pause is
+// read at the next watch, at most idle_poll later, and the interrupt ends the wait at once. Once
+// a byte has come, the next watch is made at once.
 TEST(OverlappedSerial, AByteOrTheInterruptEndsTheWaitBetweenEmptyWatches) {
   for (const bool interrupt : {false, true}) {
     SCOPED_TRACE(interrupt ? "interrupted" : "a byte");
-    FakeSerialDriver driver({.empty_read_after = milliseconds(0)});
+    FakeSerialDriver driver({.empty_read_after = milliseconds(50)});
     const std::unique_ptr<Transport> transport = Open(driver);
     std::thread line([&] {
       std::this_thread::sleep_for(milliseconds(250));
@@ -130,6 +131,15 @@ TEST(OverlappedSerial, AByteOrTheInterruptEndsTheWaitBetweenEmptyWatches) {
       const Result<size_t> got = transport->Read(std::span(&byte, 1));
       EXPECT_EQ(got.value, 1u);
       EXPECT_EQ(byte, 'x');
+      std::thread next([&] {
+        std::this_thread::sleep_for(milliseconds(20));
+        driver.Arrive("y");
+      });
+      const auto again = Clock::now();
+      transport->WaitReadable(kNoLimit);
+      EXPECT_LT(Since(again), milliseconds(80));
+      next.join();
+      EXPECT_EQ(transport->BytesWaiting(), 1);
     }
     EXPECT_EQ(driver.fault(), "");
   }
@@ -143,6 +153,7 @@ TEST(OverlappedSerial, TheCloseWaitsForTheWatchAtMostASecond) {
     FakeSerialDriver driver({.cancels = cancels});
     std::unique_ptr<Transport> transport = Open(driver);
     transport->WaitReadable(milliseconds(20));  // nothing comes: the watch stays pending
+    EXPECT_EQ(transport->BytesWaiting(), 0);    // and nothing is read while it is
     const auto closing = Clock::now();
     transport.reset();
     const milliseconds took = Since(closing);
@@ -157,6 +168,46 @@ TEST(OverlappedSerial, TheCloseWaitsForTheWatchAtMostASecond) {
     }
     // The system ends it late, writing into it: nothing of it was freed before.
     driver.EndLeftCalls();
+    EXPECT_EQ(driver.fault(), "");
+  }
+}
+
+// A line that hangs up fails the pending watch, the watch made after it and the port's query,
+// as Wine's hung-up tty does (ERROR_BROKEN_PIPE, 109): the line is lost, the wait ends at once.
+TEST(OverlappedSerial, AHangUpIsTheLinesLoss) {
+  const struct {
+    const char* name;
+    bool watching;
+    bool query_first;
+  } cases[] = {
+      {"the watch pending", true, false},
+      {"the watch made after", false, false},
+      {"the query", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSerialDriver driver({});
+    const std::unique_ptr<Transport> transport = Open(driver);
+    if (!c.watching) {
+      driver.HangUp(109);
+    }
+    if (c.query_first) {
+      EXPECT_EQ(transport->BytesWaiting(), 0);
+      EXPECT_EQ(transport->LossCause(), 109);
+    }
+    std::thread line([&] {
+      if (c.watching) {
+        std::this_thread::sleep_for(milliseconds(100));
+        driver.HangUp(109);
+      }
+    });
+    const auto started = Clock::now();
+    transport->WaitReadable(kNoLimit);
+    const milliseconds took = Since(started);
+    line.join();
+    EXPECT_GE(took, c.watching ? milliseconds(100) : milliseconds(0));
+    EXPECT_LT(took, c.watching ? milliseconds(200) : milliseconds(50));
+    EXPECT_EQ(transport->LossCause(), 109);
     EXPECT_EQ(driver.fault(), "");
   }
 }
@@ -197,6 +248,8 @@ TEST(OverlappedSerial, AReadIsBoundedAndInterruptible) {
        kPortCallAborted, false},
       {"never ends", false, std::nullopt, milliseconds(2000), milliseconds(2300), kPortCallTimedOut,
        true},
+      {"interrupted, never ends", false, milliseconds(100), milliseconds(1100), milliseconds(1400),
+       kPortCallAborted, false},
   };
   for (const CutCall& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,6 +303,11 @@ TEST(OverlappedSerial, AWriteIsBoundedAndInterruptible) {
     EXPECT_GE(took, c.at_least);
     EXPECT_LT(took, c.below);
     EXPECT_EQ(transport->LossCause(), c.lost ? c.cause : 0);
+    if (!c.cancels) {
+      const auto again = Clock::now();
+      EXPECT_EQ(transport->Write("01MD\xC8"), c.cause);
+      EXPECT_LT(Since(again), milliseconds(50));
+    }
     transport.reset();
     driver.EndLeftCalls();
     EXPECT_EQ(driver.fault(), "");
