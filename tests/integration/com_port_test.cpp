@@ -41,6 +41,21 @@ int ThreadsOfThisProcess() {
   return threads;
 }
 
+// Wine 8's GetProcessHandleCount says 0; its handles are the lowest free multiples of 4, so there
+// the valid ones among the first few thousand are all of them.
+int HandlesOfThisProcess() {
+  DWORD handles = 0;
+  if (!test::UnderWine()) {
+    ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+    return static_cast<int>(handles);
+  }
+  for (ULONG_PTR value = 4; value < 0x2000; value += 4) {
+    DWORD flags = 0;
+    handles += ::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) ? 1 : 0;
+  }
+  return static_cast<int>(handles);
+}
+
 class ComPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -115,7 +130,7 @@ TEST_F(ComPortTest, ABurstOfRepliesArrivesWholeAndInOrder) {
 // ends it and leaves no thread or handle behind.
 TEST_F(ComPortTest, WakesForBytesAloneAndClosesWithItsReadPending) {
   const int threads = ThreadsOfThisProcess();
-  const int handles = test::OpenDescriptors();
+  const int handles = HandlesOfThisProcess();
   ASSERT_EQ(link_.OpenLink(), 0);
   const uint64_t idle_from = link_.receive_waits();
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -130,15 +145,15 @@ TEST_F(ComPortTest, WakesForBytesAloneAndClosesWithItsReadPending) {
   link_.CloseLink();
   EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(250));
   EXPECT_TRUE(test::Eventually([&] {
-    return ThreadsOfThisProcess() == threads && test::OpenDescriptors() == handles;
+    return ThreadsOfThisProcess() == threads && HandlesOfThisProcess() == handles;
   })) << ThreadsOfThisProcess()
-      << " threads, " << test::OpenDescriptors() << " handles";
+      << " threads, " << HandlesOfThisProcess() << " handles";
 }
 
 // A transport closed by the thread whose wait left its read of the first byte pending (the link
 // closes it after its receive thread, whose end cancels that read anyway) ends the read first.
 TEST_F(ComPortTest, ClosingWithItsReadPendingEndsTheReadFirst) {
-  const int handles = test::OpenDescriptors();
+  const int handles = HandlesOfThisProcess();
   {
     Result<std::unique_ptr<Transport>> opened = OpenSerialTransport(port_, Timing{});
     ASSERT_TRUE(opened.ok()) << opened.cause;
@@ -149,7 +164,7 @@ TEST_F(ComPortTest, ClosingWithItsReadPendingEndsTheReadFirst) {
     EXPECT_GE(took, kLimit);
     EXPECT_LT(took, std::chrono::milliseconds(1000));
   }
-  EXPECT_EQ(test::OpenDescriptors(), handles);
+  EXPECT_EQ(HandlesOfThisProcess(), handles);
 }
 
 // A read is asked only for bytes that wait, but one whose bytes do not come (here asked with none
@@ -169,7 +184,7 @@ TEST_F(ComPortTest, AReadIsBoundedAndInterruptible) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.interrupt ? "interrupted" : "at its limit");
-    const int handles = test::OpenDescriptors();
+    const int handles = HandlesOfThisProcess();
     {
       Timing timing;
       timing.transport_timeout = kLimit;
@@ -195,7 +210,7 @@ TEST_F(ComPortTest, AReadIsBoundedAndInterruptible) {
       EXPECT_LT(took, c.below);
       EXPECT_EQ(transport.LossCause(), c.lost);
     }
-    EXPECT_EQ(test::OpenDescriptors(), handles);
+    EXPECT_EQ(HandlesOfThisProcess(), handles);
   }
   ASSERT_EQ(link_.OpenLink(), 0);
   link_.CloseLink();
@@ -217,12 +232,12 @@ TEST_F(ComPortTest, ACallLeftToTheSystemIsFreedOnceItHasEnded) {
   };
   leave_a_read();  // the pool's threads start
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const int handles = test::OpenDescriptors();
+  const int handles = HandlesOfThisProcess();
   for (int i = 0; i < 3; ++i) {
     leave_a_read();
   }
-  EXPECT_TRUE(test::Eventually([&] { return test::OpenDescriptors() == handles; }))
-      << test::OpenDescriptors() << " handles, " << handles << " before";
+  EXPECT_TRUE(test::Eventually([&] { return HandlesOfThisProcess() == handles; }))
+      << HandlesOfThisProcess() << " handles, " << handles << " before";
 }
 
 TEST_F(ComPortTest, SecondOpenIsRefused) {

@@ -43,16 +43,7 @@ double ProcessCpuSeconds() {
 int OpenDescriptors() {
 #ifdef _WIN32
   DWORD count = 0;
-  if (!UnderWine()) {
-    ::GetProcessHandleCount(::GetCurrentProcess(), &count);
-    return static_cast<int>(count);
-  }
-  // Wine 8 counts no handle there; its handles are the lowest free multiples of 4, so the valid
-  // ones among the first few thousand are all of them.
-  for (ULONG_PTR value = 4; value < 0x2000; value += 4) {
-    DWORD flags = 0;
-    count += ::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) ? 1 : 0;
-  }
+  ::GetProcessHandleCount(::GetCurrentProcess(), &count);
   return static_cast<int>(count);
 #else
   int count = 0;
