@@ -2,7 +2,7 @@
 #include <ws2tcpip.h>
 
 #include "link/connecting_socket.h"
-#include "link/interruptible_transport_win32.h"
+#include "link/line_interrupt_win32.h"
 #include "link/link_errors.h"
 #include "link/new_transport.h"
 
@@ -13,15 +13,16 @@ int LastSocketError() {
   return ::WSAGetLastError();
 }
 
-// Waits on the socket's network events (WSAEventSelect), which leaves the socket non-blocking.
+// Waits on the socket's network events (WSAEventSelect), which leaves the socket non-blocking,
+// and the interrupt, in one wait: it ends when bytes come, when the line ends or when interrupted.
 // Sends are overlapped, with an event of their own: one that finds no room waits for it within
 // the send limit or until interrupted, and only the receive thread reads the network events, so
 // a send never takes a read's event from it.
-class TcpTransport final : public InterruptibleTransport {
+class TcpTransport final : public Transport {
  public:
   TcpTransport(UniqueSocket socket, UniqueHandle interrupt, UniqueHandle events, UniqueHandle sent,
                milliseconds send_limit)
-      : InterruptibleTransport(std::move(interrupt)),
+      : interrupt_(std::move(interrupt)),
         socket_(std::move(socket)),
         events_(std::move(events)),
         sent_(std::move(sent)),
@@ -67,10 +68,29 @@ class TcpTransport final : public InterruptibleTransport {
     return cause;
   }
 
- protected:
-  // The events of a wake that found bytes are read here, once those bytes have been read and
-  // their reply passed on, not on the reply's way.
-  HANDLE WatchLine() override {
+  void WaitReadable(milliseconds limit) override {
+    const HANDLE line = WatchLine();
+    // Bytes may have come before the line was watched, their event already taken (a socket's read
+    // event is not told again until they are read): they are not waited for. What came before a
+    // loss is read before the loss is told.
+    if (line == nullptr || BytesWaiting() > 0) {
+      return;
+    }
+    if (interrupt_.Await(line, limit)) {
+      if (const int cause = EndCause(); cause != 0) {
+        NoteLost(cause);
+      }
+    }
+  }
+
+  void Pause(milliseconds limit) override { interrupt_.Pause(limit); }
+  void Interrupt() override { interrupt_.Set(); }
+
+ private:
+  // The event that is set once bytes may be waiting or the line has ended, ready for one wait;
+  // null once the line is lost, its cause noted. The events of a wake that found bytes are read
+  // here, once those bytes have been read and their reply passed on, not on the reply's way.
+  HANDLE WatchLine() {
     if (events_unread_) {
       events_unread_ = false;
       if (const int cause = CloseCause(); cause != 0) {
@@ -81,7 +101,8 @@ class TcpTransport final : public InterruptibleTransport {
     return events_.get();
   }
 
-  int EndCause() override {
+  // Once that event is set: the cause of the line's end, or 0 when it has not ended.
+  int EndCause() {
     if (BytesWaiting() > 0) {
       events_unread_ = true;
       return 0;
@@ -89,22 +110,23 @@ class TcpTransport final : public InterruptibleTransport {
     return CloseCause();
   }
 
- private:
   // The blocking send's rule, everything within the send limit or WSAETIMEDOUT, with an overlapped
   // send, so that an interrupt ends its wait for room too (WSAEINTR).
   int Send(std::string_view bytes) {
     WSABUF buffer{.len = static_cast<ULONG>(bytes.size()), .buf = const_cast<char*>(bytes.data())};
     OVERLAPPED sending{};
     sending.hEvent = sent_.get();
-    DWORD put = 0;
-    if (::WSASend(socket_.get(), &buffer, 1, &put, 0, &sending, nullptr) == SOCKET_ERROR) {
+    // No count here: with an OVERLAPPED given, the result's is the one to read ("Use NULL for this
+    // parameter if the lpOverlapped parameter is not NULL to avoid potentially erroneous results").
+    if (::WSASend(socket_.get(), &buffer, 1, nullptr, 0, &sending, nullptr) == SOCKET_ERROR) {
       if (const int cause = LastSocketError(); cause != WSA_IO_PENDING) {
         return cause;
       }
-      if (!AwaitEvent(sending.hEvent, send_limit_)) {
+      if (!interrupt_.Await(sending.hEvent, send_limit_)) {
         ::CancelIoEx(reinterpret_cast<HANDLE>(socket_.get()), &sending);
       }
     }
+    DWORD put = 0;
     DWORD flags = 0;
     const bool sent = ::WSAGetOverlappedResult(socket_.get(), &sending, &put, TRUE, &flags);
     const int cause = sent ? 0 : LastSocketError();
@@ -113,7 +135,7 @@ class TcpTransport final : public InterruptibleTransport {
     if (cause != WSA_OPERATION_ABORTED) {
       return cause;
     }
-    return Interrupted() ? WSAEINTR : WSAETIMEDOUT;
+    return interrupt_.IsSet() ? WSAEINTR : WSAETIMEDOUT;
   }
 
   // Reads the network events, which also resets their event object: 0 until the connection has
@@ -131,6 +153,7 @@ class TcpTransport final : public InterruptibleTransport {
     return cause != 0 ? cause : kLinkAborted;
   }
 
+  LineInterrupt interrupt_;
   UniqueSocket socket_;
   UniqueHandle events_;  // FD_READ and FD_CLOSE; manual reset
   UniqueHandle sent_;    // the overlapped send's; unset between sends

@@ -5,6 +5,7 @@
 // After <windows.h>, which it needs.
 #include <tlhelp32.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "link/frame_tap.h"
 #include "link/gateway_link.h"
 #include "link/link_errors.h"
+#include "link/serial_port_win32.h"
 #include "link/transport.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fast_timing.h"
@@ -39,9 +41,18 @@ int ThreadsOfThisProcess() {
   return threads;
 }
 
+// Wine 8's GetProcessHandleCount says 0; its handles are the lowest free multiples of 4, so there
+// the valid ones among the first few thousand are all of them.
 int HandlesOfThisProcess() {
   DWORD handles = 0;
-  ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+  if (!test::UnderWine()) {
+    ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+    return static_cast<int>(handles);
+  }
+  for (ULONG_PTR value = 4; value < 0x2000; value += 4) {
+    DWORD flags = 0;
+    handles += ::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) ? 1 : 0;
+  }
   return static_cast<int>(handles);
 }
 
@@ -156,9 +167,82 @@ TEST_F(ComPortTest, ClosingWithItsReadPendingEndsTheReadFirst) {
   EXPECT_EQ(HandlesOfThisProcess(), handles);
 }
 
+// A read is asked only for bytes that wait, but one whose bytes do not come (here asked with none
+// waiting) ends at transport_timeout as the line's loss (ERROR_TIMEOUT), and at once, no loss,
+// when interrupted (ERROR_OPERATION_ABORTED); either way the port is left as it was.
+TEST_F(ComPortTest, AReadIsBoundedAndInterruptible) {
+  constexpr std::chrono::milliseconds kLimit{200};
+  const struct {
+    bool interrupt;
+    std::chrono::milliseconds at_least, below;
+    int cause;
+    int lost;
+  } cases[] = {
+      {false, kLimit, kLimit + std::chrono::milliseconds(300), ERROR_TIMEOUT, ERROR_TIMEOUT},
+      {true, std::chrono::milliseconds(100), std::chrono::milliseconds(300),
+       ERROR_OPERATION_ABORTED, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.interrupt ? "interrupted" : "at its limit");
+    const int handles = HandlesOfThisProcess();
+    {
+      Timing timing;
+      timing.transport_timeout = kLimit;
+      Result<std::unique_ptr<Transport>> opened = OpenSerialTransport(port_, timing);
+      ASSERT_TRUE(opened.ok()) << opened.cause;
+      Transport& transport = *opened.value;
+      std::thread interrupter;
+      if (c.interrupt) {
+        interrupter = std::thread([&transport] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          transport.Interrupt();
+        });
+      }
+      std::array<uint8_t, 16> into{};
+      const auto started = std::chrono::steady_clock::now();
+      const Result<size_t> got = transport.Read(into);
+      const auto took = std::chrono::steady_clock::now() - started;
+      if (interrupter.joinable()) {
+        interrupter.join();
+      }
+      EXPECT_EQ(got.cause, c.cause);
+      EXPECT_GE(took, c.at_least);
+      EXPECT_LT(took, c.below);
+      EXPECT_EQ(transport.LossCause(), c.lost);
+    }
+    EXPECT_EQ(HandlesOfThisProcess(), handles);
+  }
+  ASSERT_EQ(link_.OpenLink(), 0);
+  link_.CloseLink();
+}
+
+// A call left to the system, its read pending, is freed once the system has ended it: here the
+// port's close ends the read, and the call's event is closed with it on a thread of the pool.
+TEST_F(ComPortTest, ACallLeftToTheSystemIsFreedOnceItHasEnded) {
+  const auto leave_a_read = [this] {
+    Result<std::unique_ptr<SerialPortCalls>> port = OpenSerialPort(port_);
+    ASSERT_TRUE(port.ok()) << port.cause;
+    Result<std::unique_ptr<PortCall>> call = port.value->NewCall();
+    ASSERT_TRUE(call.ok()) << call.cause;
+    call.value->bytes.resize(1);
+    const Result<bool> started = port.value->StartRead(*call.value, 1);
+    ASSERT_TRUE(started.ok()) << started.cause;
+    ASSERT_FALSE(started.value);  // nothing comes
+    port.value->LeaveToSystem(std::move(call.value));
+  };
+  leave_a_read();  // the pool's threads start
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int handles = HandlesOfThisProcess();
+  for (int i = 0; i < 3; ++i) {
+    leave_a_read();
+  }
+  EXPECT_TRUE(test::Eventually([&] { return HandlesOfThisProcess() == handles; }))
+      << HandlesOfThisProcess() << " handles, " << handles << " before";
+}
+
 TEST_F(ComPortTest, SecondOpenIsRefused) {
   if (test::UnderWine()) {
-    GTEST_SKIP() << "Wine does not open COM ports exclusively; SerialOpenSharing holds the share "
+    GTEST_SKIP() << "Wine does not open COM ports exclusively; SerialOpen holds the share "
                     "mode the open asks for";
   }
   ASSERT_EQ(link_.OpenLink(), 0);
