@@ -58,7 +58,10 @@ class Console {
 
   void EraseStatus() {
     if (!status_.empty()) {
-      WriteText(stderr, "\r" + std::string(status_.size(), ' ') + "\r");
+      std::string blank(status_.size() + 2, ' ');
+      blank.front() = '\r';
+      blank.back() = '\r';
+      WriteText(stderr, blank);
     }
   }
   void DrawStatus() {
