@@ -236,8 +236,10 @@ TEST_F(SettingsTest, StartStopWaitsOffTheWindowsThreadWithItsButtonAndTheDisconn
   h_->sim().SetReplyDelay(1, milliseconds(300));
   ui.Click(kIdStartStop);
   ASSERT_TRUE(h_->sim().WaitForReceived(1, std::chrono::seconds(10)));
-  // The window answers meanwhile, and refuses a second Start/Stop and a disconnect.
+  // The window answers meanwhile, and refuses a second Start/Stop and a disconnect, also once a
+  // check box has updated the controls.
   const auto asked = std::chrono::steady_clock::now();
+  ui.Click(kOutputRows[0].check);
   ASSERT_TRUE(ui.Sync());
   EXPECT_LT(std::chrono::steady_clock::now() - asked, milliseconds(200));
   EXPECT_FALSE(ui.State(kIdStartStop).enabled);
@@ -253,37 +255,55 @@ TEST_F(SettingsTest, StartStopWaitsOffTheWindowsThreadWithItsButtonAndTheDisconn
   EXPECT_EQ(h_->sim().Received(), std::vector<std::string>{"01OL("});
 }
 
-TEST_F(SettingsTest, StartStopDuringASlowReadGoesBetweenItsExchangesEachWithItsOwnReply) {
-  Connect(8);  // two outputs
-  auto& ui = h_->ui();
-  auto& sim = h_->sim();
-  sim.SetChannel(1, 0, {.enabled = 1, .on_time = 100, .off_time = 200});
-  sim.SetChannel(1, 1, {.enabled = 1, .on_time = 3, .off_time = 4});
-  sim.SetReplyDelay(1, milliseconds(150));
-  std::mutex mutex;
-  std::vector<std::string> frames;
-  h_->link().SetFrameTap([&](FrameDirection direction, std::string_view frame) {
-    const char* way = direction == FrameDirection::kSent       ? "tx "
-                      : direction == FrameDirection::kReceived ? "rx "
-                                                               : "stale ";
-    std::lock_guard lock(mutex);
-    frames.push_back(way + std::string(frame.substr(2, 2)));
-  });
-  ui.Click(kIdReceiveSettings);
-  ASSERT_TRUE(sim.WaitForReceived(1, std::chrono::seconds(10)));
-  ui.Click(kIdStartStop);
-  ASSERT_TRUE(h_->WaitSettingsButtons());
-  ASSERT_TRUE(h_->WaitText(kIdRunningLabel, "Active"));
-  h_->link().SetFrameTap({});
-  // The read's exchange in flight ends first, then the start, then the rest of the read.
-  EXPECT_EQ(frames, (std::vector<std::string>{"tx OJ", "rx oj", "tx OL", "rx ol", "tx OH", "rx oh",
-                                              "tx OI", "rx oi", "tx OI", "rx oi"}));
-  EXPECT_TRUE(ui.MessageBoxes().empty());
-  EXPECT_EQ(ui.State(kOutputRows[0].on_edit).text, "100");
-  EXPECT_EQ(ui.State(kOutputRows[0].off_edit).text, "200");
-  EXPECT_EQ(ui.State(kOutputRows[1].on_edit).text, "3");
-  EXPECT_EQ(ui.State(kOutputRows[1].off_edit).text, "4");
-  EXPECT_TRUE(sim.Running(1));
+TEST_F(SettingsTest, StartStopDuringASlowReadTakesATurnOfItsOwnAndHoldsTheDisconnectTillBothEnd) {
+  const struct {
+    size_t read_frames;  // the read's frames the node has when Start/Stop is pressed
+    std::vector<std::string> frames;
+  } cases[] = {
+      // The read's exchange in flight ends first, then the start, then the rest of the read.
+      {1,
+       {"tx OJ", "rx oj", "tx OL", "rx ol", "tx OH", "rx oh", "tx OI", "rx oi", "tx OI", "rx oi"}},
+      // Pressed during the read's last exchange: the read ends while the start still waits.
+      {4,
+       {"tx OJ", "rx oj", "tx OH", "rx oh", "tx OI", "rx oi", "tx OI", "rx oi", "tx OL", "rx ol"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read_frames);
+    Connect(8);  // two outputs
+    auto& ui = h_->ui();
+    auto& sim = h_->sim();
+    sim.SetChannel(1, 0, {.enabled = 1, .on_time = 100, .off_time = 200});
+    sim.SetChannel(1, 1, {.enabled = 1, .on_time = 3, .off_time = 4});
+    sim.SetReplyDelay(1, milliseconds(150));
+    std::mutex mutex;
+    std::vector<std::string> frames;
+    h_->link().SetFrameTap([&](FrameDirection direction, std::string_view frame) {
+      const char* way = direction == FrameDirection::kSent       ? "tx "
+                        : direction == FrameDirection::kReceived ? "rx "
+                                                                 : "stale ";
+      std::lock_guard lock(mutex);
+      frames.push_back(way + std::string(frame.substr(2, 2)));
+    });
+    const size_t from = ui.Log().size();
+    ui.Click(kIdReceiveSettings);
+    ASSERT_TRUE(sim.WaitForReceived(c.read_frames, std::chrono::seconds(10)));
+    ui.Click(kIdStartStop);
+    ASSERT_TRUE(h_->WaitSettingsButtons());
+    ASSERT_TRUE(h_->WaitText(kIdRunningLabel, "Active"));
+    h_->link().SetFrameTap({});
+    EXPECT_EQ(frames, c.frames);
+    // 1001 comes back once, when the later of the two has ended.
+    const auto log = ui.Log();
+    EXPECT_EQ(std::count(log.begin() + static_cast<long>(from), log.end(), "enable 1001 1"), 1);
+    EXPECT_TRUE(ui.State(kIdStartStop).enabled);
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.State(kOutputRows[0].on_edit).text, "100");
+    EXPECT_EQ(ui.State(kOutputRows[0].off_edit).text, "200");
+    EXPECT_EQ(ui.State(kOutputRows[1].on_edit).text, "3");
+    EXPECT_EQ(ui.State(kOutputRows[1].off_edit).text, "4");
+    EXPECT_TRUE(sim.Running(1));
+    h_.reset();
+  }
 }
 
 TEST_F(SettingsTest, FailedStartStopEndsTheBusyDisplay) {
