@@ -171,8 +171,9 @@ void CTickwellDlg::UpdateControls() {
   }
   DisableConnectionChoice();
   connect_.SetWindowText("切断");
-  apply_settings_.EnableWindow(true);
-  receive_settings_.EnableWindow(true);
+  // One settings read or write at a time, as for Start/Stop below.
+  apply_settings_.EnableWindow(!settings_worker_running_);
+  receive_settings_.EnableWindow(!settings_worker_running_);
   const int outputs = session_.mirror().output_count;
   for (int k = 0; k < kMaxOutputs; ++k) {
     const OutputRow& row = rows_[k];

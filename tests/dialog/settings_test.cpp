@@ -255,6 +255,32 @@ TEST_F(SettingsTest, StartStopWaitsOffTheWindowsThreadWithItsButtonAndTheDisconn
   EXPECT_EQ(h_->sim().Received(), std::vector<std::string>{"01OL("});
 }
 
+TEST_F(SettingsTest, ASettingsWorkerKeepsReadApplyAndTheDisconnectOffTillItEnds) {
+  const struct {
+    int button;
+    size_t frames;
+  } cases[] = {{kIdReceiveSettings, 4}, {kIdApplySettings, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    Connect(8);  // two outputs
+    auto& ui = h_->ui();
+    h_->sim().SetReplyDelay(1, milliseconds(150));
+    ui.Click(c.button);
+    ASSERT_TRUE(h_->sim().WaitForReceived(1, std::chrono::seconds(10)));
+    // A check box updates the controls meanwhile; the worker's buttons stay off all the same.
+    ui.Click(kOutputRows[0].check);
+    ASSERT_TRUE(ui.Sync());
+    for (const int id : {kIdReceiveSettings, kIdApplySettings, kIdConnect}) {
+      EXPECT_FALSE(ui.State(id).enabled) << id;
+    }
+    ui.Click(c.button);
+    ASSERT_TRUE(h_->WaitSettingsButtons());
+    EXPECT_EQ(h_->sim().Received().size(), c.frames);
+    EXPECT_TRUE(ui.State(kIdReceiveSettings).enabled);
+    EXPECT_TRUE(ui.State(kIdApplySettings).enabled);
+  }
+}
+
 TEST_F(SettingsTest, StartStopDuringASlowReadTakesATurnOfItsOwnAndHoldsTheDisconnectTillBothEnd) {
   const struct {
     size_t read_frames;  // the read's frames the node has when Start/Stop is pressed
