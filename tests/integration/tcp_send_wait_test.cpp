@@ -45,8 +45,7 @@ TEST(TcpSendWait, EndsAtTheSendLimitOrAtOnceWhenInterrupted) {
        milliseconds(1800)},
 #ifdef _WIN32
       // A POSIX send waits in the system until its limit, and a close waits for it.
-      {"interrupted", milliseconds(300), 10004 /* WSAEINTR */, milliseconds(300),
-       milliseconds(500)},
+      {"interrupted", milliseconds(300), WSAEINTR, milliseconds(300), milliseconds(500)},
 #endif
   };
   const std::string flood(kFlood, 'x');
