@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "link/connecting_socket.h"
 #include "link/fd_transport_posix.h"
@@ -16,7 +17,8 @@ namespace {
 
 class TcpTransport final : public FdTransport {
  public:
-  using FdTransport::FdTransport;
+  TcpTransport(UniqueFd fd, UniqueFd wakeup, milliseconds send_limit)
+      : FdTransport(std::move(fd), std::move(wakeup)), send_limit_(send_limit) {}
 
   Result<size_t> Read(std::span<uint8_t> into) override {
     Result<size_t> got = FdTransport::Read(into);
@@ -28,17 +30,31 @@ class TcpTransport final : public FdTransport {
     return got;
   }
 
+  // The whole frame within the send limit, or the cause: a frame only partly sent is no frame.
+  // Each send waits for room within SO_SNDTIMEO and returns what it took by then, so a short
+  // count is the limit struck, or a signal before it, after which the rest is sent.
   int Write(std::string_view bytes) override {
-    // A peer that closed must give an error code, never SIGPIPE.
-    if (::send(fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL) >= 0) {
-      return 0;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + send_limit_;
+    for (;;) {
+      // A peer that closed must give an error code, never SIGPIPE.
+      const ssize_t put = ::send(fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (put < 0) {
+        const int cause = errno;
+        // No room within the send time-out loses nothing; any other failure is the line's end.
+        if (cause != EAGAIN && cause != EWOULDBLOCK && cause != EINTR) {
+          NoteLost(cause);
+        }
+        return cause;
+      }
+      bytes.remove_prefix(static_cast<size_t>(put));
+      if (bytes.empty()) {
+        return 0;
+      }
+      if (Clock::now() >= deadline) {
+        return EAGAIN;  // as a send that found no room at all
+      }
     }
-    const int cause = errno;
-    // No room within the send time-out loses nothing; any other failure is the line's end.
-    if (cause != EAGAIN && cause != EWOULDBLOCK && cause != EINTR) {
-      NoteLost(cause);
-    }
-    return cause;
   }
 
  protected:
@@ -51,6 +67,9 @@ class TcpTransport final : public FdTransport {
     }
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : errno;
   }
+
+ private:
+  milliseconds send_limit_;
 };
 
 class PosixConnectingSocket final : public ConnectingSocket {
@@ -100,7 +119,7 @@ class PosixConnectingSocket final : public ConnectingSocket {
     if (const int cause = SetBlocking(true); cause != 0) {
       return Result<std::unique_ptr<Transport>>::Failure(cause);
     }
-    return NewTransport<TcpTransport>(std::move(socket_), OpenWakeup());
+    return NewTransport<TcpTransport>(std::move(socket_), OpenWakeup(), timeout);
   }
 
  private:

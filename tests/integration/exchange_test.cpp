@@ -328,6 +328,69 @@ TEST_F(LongBudgetExchangeTest, WaitEndsWhenTheReplyComes) {
   EXPECT_LT(took, milliseconds(2000));
 }
 
+// Three callers in turn, as a read's exchanges with a Start/Stop queued behind: once the first
+// has its reply, the second waits for its own while the third waits for the turn. A wake-up that
+// reached one waiter alone would reach the one that has waited longest, the third: the second
+// would then end at its 10 s budget though answered, and outlast a shutdown.
+TEST_F(LongBudgetExchangeTest, AWakeUpReachesTheExchangeAndTheCallerQueuedBehindIt) {
+  using Clock = std::chrono::steady_clock;
+  constexpr milliseconds kDelay{500};
+  constexpr milliseconds kAtOnce{200};
+  sim_.SetReplyDelay(5, kDelay);
+  std::mutex mutex;
+  std::vector<Clock::time_point> replies;
+  link_.SetFrameTap([&](FrameDirection direction, std::string_view) {
+    if (direction == FrameDirection::kReceived) {
+      std::lock_guard lock(mutex);
+      replies.push_back(Clock::now());
+    }
+  });
+  for (const bool shutdown : {false, true}) {
+    SCOPED_TRACE(shutdown ? "a shutdown" : "the reply");
+    sim_.ClearReceived();
+    const uint64_t asked = link_.turns_asked();
+    int results[3] = {-1, -1, -1};
+    Clock::time_point ended[3];
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 3; ++i) {
+      callers.emplace_back([&, i] {
+        results[i] = exchange_.SendCommand(command::AskRunning());
+        ended[i] = Clock::now();
+      });
+      EXPECT_TRUE(test::Eventually([&] { return link_.turns_asked() == asked + i + 1; }));
+    }
+    Clock::time_point shut_at;
+    if (shutdown) {
+      // The second is sent and waits for its reply, due kDelay after it.
+      EXPECT_TRUE(sim_.WaitForReceived(2, milliseconds(5000)));
+      std::this_thread::sleep_for(milliseconds(100));
+      shut_at = Clock::now();
+      exchange_.Shutdown();
+    }
+    for (std::thread& caller : callers) {
+      caller.join();
+    }
+    std::lock_guard lock(mutex);
+    if (shutdown) {
+      EXPECT_EQ(results[0], 0);
+      EXPECT_EQ(results[1], kLinkAborted);
+      EXPECT_EQ(results[2], kLinkAborted);
+      EXPECT_LT(ended[1] - shut_at, kAtOnce);
+      EXPECT_LT(ended[2] - shut_at, kAtOnce);
+      EXPECT_EQ(sim_.Received().size(), 2U);
+    } else {
+      EXPECT_EQ(results[0] | results[1] | results[2], 0);
+      EXPECT_EQ(replies.size(), 3U);
+      if (replies.size() >= 2) {
+        EXPECT_GE(ended[1], replies[1]);
+        EXPECT_LT(ended[1] - replies[1], kAtOnce);
+      }
+      replies.clear();
+    }
+  }
+  link_.SetFrameTap({});
+}
+
 TEST_F(ExchangeTest, ShutdownEndsTheWaitAndSendsNothingMore) {
   sim_.SetSilent(5, true);
   std::thread stopper([this] {

@@ -19,6 +19,7 @@ inline constexpr int kAddressInUse = 10048;         // WSAEADDRINUSE
 inline constexpr int kAddressNotAvailable = 10049;  // WSAEADDRNOTAVAIL
 inline constexpr int kConnectionRefused = 10061;    // WSAECONNREFUSED
 inline constexpr int kConnectionReset = 10054;      // WSAECONNRESET
+inline constexpr int kSendTimedOut = 10060;         // WSAETIMEDOUT
 #else
 inline constexpr bool kInProcessSerialPort = true;
 inline const std::string kMissingSerialDevice = "/dev/tickwell-no-such-port";
@@ -27,6 +28,7 @@ inline constexpr int kAddressInUse = EADDRINUSE;
 inline constexpr int kAddressNotAvailable = EADDRNOTAVAIL;
 inline constexpr int kConnectionRefused = ECONNREFUSED;
 inline constexpr int kConnectionReset = ECONNRESET;
+inline constexpr int kSendTimedOut = EAGAIN;  // what SO_SNDTIMEO's send gives
 #endif
 
 // True for the Windows build run under Wine.
