@@ -207,15 +207,18 @@ TEST(OverlappedSerial, TheCloseWaitsForTheWatchAtMostASecond) {
 
 // A line that hangs up fails the pending watch, the watch made after it and the port's query,
 // as Wine's hung-up tty does (ERROR_BROKEN_PIPE, 109): the line is lost, the wait ends at once.
+// So is a watch that fails once, though the next would be made.
 TEST(OverlappedSerial, AHangUpIsTheLinesLoss) {
   const struct {
     const char* name;
     bool watching;
     bool query_first;
+    bool once = false;
   } cases[] = {
       {"the watch pending", true, false},
       {"the watch made after", false, false},
       {"the query", false, true},
+      {"the watch pending fails once", true, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,11 +234,11 @@ TEST(OverlappedSerial, AHangUpIsTheLinesLoss) {
     std::thread line([&] {
       if (c.watching) {
         std::this_thread::sleep_for(milliseconds(100));
-        driver.HangUp(109);
+        c.once ? driver.FailPending(109) : driver.HangUp(109);
       }
     });
     const auto started = Clock::now();
-    transport->WaitReadable(kNoLimit);
+    transport->WaitReadable(milliseconds(1000));
     const milliseconds took = Since(started);
     line.join();
     EXPECT_GE(took, c.watching ? milliseconds(100) : milliseconds(0));
