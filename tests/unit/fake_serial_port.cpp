@@ -165,6 +165,15 @@ void FakeSerialDriver::Arrive(std::string_view bytes) {
 void FakeSerialDriver::HangUp(int cause) {
   std::lock_guard lock(mutex_);
   hung_up_ = cause;
+  FailPendingCalls(cause);
+}
+
+void FakeSerialDriver::FailPending(int cause) {
+  std::lock_guard lock(mutex_);
+  FailPendingCalls(cause);
+}
+
+void FakeSerialDriver::FailPendingCalls(int cause) {
   for (Call* call : std::vector<Call*>(pending_)) {
     EndWith(*call, Result<size_t>::Failure(cause));
   }

@@ -43,6 +43,8 @@ class FakeSerialDriver {
   void Arrive(std::string_view bytes);
   // The line hangs up: a pending call fails with cause, and so does every call and query after.
   void HangUp(int cause);
+  // The pending calls fail with cause, and the line goes on: a driver's error on one call.
+  void FailPending(int cause);
   // Ends every call left to the system, as a late driver would, writing into each.
   void EndLeftCalls();
 
@@ -62,6 +64,8 @@ class FakeSerialDriver {
 
   Result<bool> Start(Call& call, size_t count, bool read);
   void EndWith(Call& call, Result<size_t> outcome);
+  // With mutex_ held.
+  void FailPendingCalls(int cause);
   void TakeArrived(Call& call);
   void Fault(const char* what);
 

@@ -82,6 +82,39 @@ TEST(OverlappedSerial, BytesThatWaitAreReadInOrderWithoutAWait) {
   EXPECT_EQ(driver.fault(), "");
 }
 
+// The byte the watch took is read first, with what came after it, and is kept whatever becomes of
+// that read: one that fails (a hang-up) or ends with nothing is the line's loss, told after the
+// byte, which came before it.
+TEST(OverlappedSerial, TheHeldByteIsReadFirstAndKept) {
+  const struct {
+    const char* name;
+    const char* arrived;
+    int hang_up;
+    std::string read;
+    int lost;
+  } cases[] = {
+      {"the rest read", "ab", 0, "ab", 0},
+      {"the line hangs up", "ab", 109, "a", 109},
+      {"the rest's read ends with nothing", "a", 0, "a", kPortCallTimedOut},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSerialDriver driver({.empty_read_after = milliseconds(0)});
+    const std::unique_ptr<Transport> transport = Open(driver);
+    driver.Arrive(c.arrived);
+    transport->WaitReadable(kNoLimit);
+    if (c.hang_up != 0) {
+      driver.HangUp(c.hang_up);
+    }
+    std::array<uint8_t, 4> into{};
+    const Result<size_t> got = transport->Read(into);
+    ASSERT_TRUE(got.ok()) << got.cause;
+    EXPECT_EQ(std::string(into.begin(), into.begin() + static_cast<long>(got.value)), c.read);
+    EXPECT_EQ(transport->LossCause(), c.lost);
+    EXPECT_EQ(driver.fault(), "");
+  }
+}
+
 // A driver that ends a read of nothing at once (as the time-outs MAXDWORD, 0, 0 make it), or after
 // a while: the watch is made again only idle_poll (100 ms) after each, never in a spin, and the
 // wait goes on to its limit.
@@ -174,15 +207,18 @@ TEST(OverlappedSerial, TheCloseWaitsForTheWatchAtMostASecond) {
 
 // A line that hangs up fails the pending watch, the watch made after it and the port's query,
 // as Wine's hung-up tty does (ERROR_BROKEN_PIPE, 109): the line is lost, the wait ends at once.
+// So is a watch that fails once, though the next would be made.
 TEST(OverlappedSerial, AHangUpIsTheLinesLoss) {
   const struct {
     const char* name;
     bool watching;
     bool query_first;
+    bool once = false;
   } cases[] = {
       {"the watch pending", true, false},
       {"the watch made after", false, false},
       {"the query", false, true},
+      {"the watch pending fails once", true, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,11 +234,11 @@ TEST(OverlappedSerial, AHangUpIsTheLinesLoss) {
     std::thread line([&] {
       if (c.watching) {
         std::this_thread::sleep_for(milliseconds(100));
-        driver.HangUp(109);
+        c.once ? driver.FailPending(109) : driver.HangUp(109);
       }
     });
     const auto started = Clock::now();
-    transport->WaitReadable(kNoLimit);
+    transport->WaitReadable(milliseconds(1000));
     const milliseconds took = Since(started);
     line.join();
     EXPECT_GE(took, c.watching ? milliseconds(100) : milliseconds(0));
