@@ -119,10 +119,10 @@ class OverlappedSerialTransport final : public Transport {
     return got > 0 ? Result<size_t>::Success(got) : Result<size_t>::Failure(cause);
   }
 
-  // What the port took is not counted: its write time-out bounds the call, and a driver that does
-  // not keep it is cut short at the same limit. A write that fails is the line's end (under Wine a
-  // hung-up tty fails it with ERROR_NOT_READY); one cut short is not, unless its call could not be
-  // taken back.
+  // The port's write time-out bounds the call, and a driver that does not keep it is cut short at
+  // the same limit; a write that the time-out ended with part of the frame taken is cut short too.
+  // A write that fails is the line's end (under Wine a hung-up tty fails it with ERROR_NOT_READY);
+  // one cut short is not, unless its call could not be taken back.
   int Write(std::string_view bytes) override {
     if (write_ == nullptr) {
       return UnusableCause();
@@ -132,7 +132,7 @@ class OverlappedSerialTransport final : public Transport {
         timing_.serial_write_per_byte * static_cast<int>(bytes.size()) + timing_.transport_timeout;
     const Finished finished = Finish(write_, port_->StartWrite(*write_, bytes.size()), limit);
     if (finished.outcome.ok()) {
-      return 0;
+      return finished.outcome.value == bytes.size() ? 0 : kPortCallTimedOut;
     }
     if (finished.end == CallWait::kEnded || (finished.end == CallWait::kLimit && !write_)) {
       NoteLost(finished.outcome.cause);

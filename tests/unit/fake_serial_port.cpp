@@ -251,7 +251,7 @@ Result<bool> FakeSerialDriver::Start(Call& call, size_t count, bool read) {
     }
   } else if (!rules_.write_waits) {
     call.state = State::kEnded;
-    call.outcome = Result<size_t>::Success(count);
+    call.outcome = Result<size_t>::Success(std::min(count, rules_.write_takes.value_or(count)));
     return Result<bool>::Success(true);
   }
   call.went_pending = true;

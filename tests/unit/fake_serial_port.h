@@ -29,6 +29,8 @@ class FakeSerialDriver {
     std::optional<milliseconds> empty_read_after{};
     // A write waits until cancelled, instead of ending at once.
     bool write_waits = false;
+    // A write that ends at once takes only this many bytes, as one its write time-out ended.
+    std::optional<size_t> write_takes{};
     // A cancelled call ends at once, aborted; without it, only once the test ends it.
     bool cancels = true;
   };

@@ -350,5 +350,15 @@ TEST(OverlappedSerial, AWriteIsBoundedAndInterruptible) {
   }
 }
 
+TEST(OverlappedSerial, AWriteThePortTookInPartIsCutShortNotTheLoss) {
+  FakeSerialDriver driver({.write_takes = 3});
+  std::unique_ptr<Transport> transport = Open(driver, Timing());
+  EXPECT_EQ(transport->Write("01MD\xC8"), kPortCallTimedOut);
+  EXPECT_EQ(transport->LossCause(), 0);
+  EXPECT_EQ(transport->Write("01M"), 0);
+  transport.reset();
+  EXPECT_EQ(driver.fault(), "");
+}
+
 }  // namespace
 }  // namespace tickwell
