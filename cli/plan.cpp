@@ -13,7 +13,7 @@
 #include "cli/field_text.h"
 #include "cli/gateway_address.h"
 #include "cli/json_text.h"
-#include "ui/rules/text_rules.h"
+#include "operator_input/text_rules.h"
 
 namespace tickwell::cli {
 namespace {

@@ -7,8 +7,8 @@
 #include "cli/data_file.h"
 #include "cli/gateway_address.h"
 #include "cli/json_text.h"
+#include "operator_input/text_rules.h"
 #include "protocol/node_workflow.h"
-#include "ui/rules/text_rules.h"
 
 namespace tickwell::cli {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <variant>
 
+#include "operator_input/text_rules.h"
 #include "protocol/model_tables.h"
 #include "protocol/node_workflow.h"
 #include "ui/control_ids.h"
 #include "ui/control_table.h"
 #include "ui/kit/data_exchange.h"
 #include "ui/link_loss_text.h"
-#include "ui/rules/text_rules.h"
 
 namespace tickwell {
 namespace {
