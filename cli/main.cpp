@@ -51,7 +51,7 @@ RoundEnd RunNodes(const Options& options, const RunWork& work, Console& console,
   }
   output.Header(false);
   GatewayRuns runs(options, work, console, stop);
-  return output.Round(runs, std::nullopt);
+  return output.RunRound(runs, std::nullopt);
 }
 
 RoundEnd Run(const Options& options, const RunWork& work, Console& console, RunStop& stop) {

@@ -137,7 +137,7 @@ void CTickwellDlg::OnCommand(int id) {
 }
 
 void CTickwellDlg::OnEndRequested() {
-  session_.Shutdown();
+  session_.AbortForGood();
 }
 
 void CTickwellDlg::OnEnded() {
@@ -489,7 +489,7 @@ void CTickwellDlg::OnStartStop() {
   connect_.EnableWindow(false);
   StartWorker(
       [this, start] {
-        const int cause = workflow::SetRunning(session_, start);
+        const int cause = workflow::StartOrStop(session_, start);
         if (cause != 0) {
           Run([this] { HideBusy(); });
           if (!LinkLost()) {

@@ -228,7 +228,7 @@ TEST_F(ExchangeTest, OneExchangeAtATimeEachWithItsOwnReply) {
   EXPECT_EQ(frames, (std::vector<std::string>{"tx 05OI", "rx 05oi", "tx 05OJ", "rx 05oj"}));
 }
 
-TEST_F(ExchangeTest, AWaitForTheTurnEndsWithItsBudgetOrAShutdown) {
+TEST_F(ExchangeTest, AWaitForTheTurnEndsWithItsBudgetOrAnAbortForGood) {
   sim_.SetSilent(5, true);
   const milliseconds budget = test::FastTiming().exchange_budget;
   const uint64_t asked_before = link_.turns_asked();
@@ -258,7 +258,7 @@ TEST_F(ExchangeTest, AWaitForTheTurnEndsWithItsBudgetOrAShutdown) {
   ASSERT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
   std::thread stopper([&] {
     std::this_thread::sleep_for(milliseconds(50));
-    exchange_.Shutdown();
+    exchange_.AbortForGood();
   });
   const auto waited = std::chrono::steady_clock::now();
   EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), kLinkAborted);
@@ -328,11 +328,11 @@ TEST_F(LongBudgetExchangeTest, WaitEndsWhenTheReplyComes) {
   EXPECT_LT(took, milliseconds(2000));
 }
 
-TEST_F(ExchangeTest, ShutdownEndsTheWaitAndSendsNothingMore) {
+TEST_F(ExchangeTest, AnAbortForGoodEndsTheWaitAndSendsNothingMore) {
   sim_.SetSilent(5, true);
   std::thread stopper([this] {
     std::this_thread::sleep_for(milliseconds(50));
-    exchange_.Shutdown();
+    exchange_.AbortForGood();
   });
   EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkAborted);
   stopper.join();
