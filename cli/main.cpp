@@ -58,11 +58,6 @@ RoundEnd Run(const Options& options, const RunWork& work, Console& console, RunS
   if (options.command == Command::kPorts) {
     return Ended(ListPorts(options, console));
   }
-  if (!options.quiet) {
-    for (const std::string& note : work.notes) {
-      console.Err(std::string(kProgram) + ": " + note);
-    }
-  }
   return RunNodes(options, work, console, stop);
 }
 
@@ -122,8 +117,8 @@ int main(int argc, char** argv) {
     return tickwell::EndWithoutRunning(refused, kProgram);
   }
   if (!parsed.options.quiet) {
-    for (const std::string& note : parsed.options.notes) {
-      console.Err(note);
+    for (const std::string& note : work.value.notes) {
+      console.Err(std::string(kProgram) + ": " + note);
     }
   }
   if (!output_present) {
