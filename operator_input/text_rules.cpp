@@ -2,12 +2,13 @@
 
 #include <limits>
 
+#include "operator_input/node_address.h"
+
 namespace tickwell {
 namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
 constexpr size_t kNumberFieldBytes = 3;
-constexpr int64_t kMaxNode = 254;
 
 struct SignedDigits {
   bool negative;
@@ -69,7 +70,7 @@ uint32_t ParseNumberText(std::string_view text) {
 std::optional<int> ParseNodeText(std::string_view text) {
   const std::string trimmed = Trim(text);
   const int64_t node = ParseSignedDecimal(trimmed);
-  if (trimmed.empty() || node < 0 || node > kMaxNode) {
+  if (trimmed.empty() || !NodeInRange(node)) {
     return std::nullopt;
   }
   return static_cast<int>(node);
