@@ -55,12 +55,13 @@ Declared::Declared(Options& options) {
   app.footer(kManual);
   AddVersionFlag(app);
 
-  lan = app.add_option("-l,--lan", lan_texts,
-                       "a LAN gateway, HOST or HOST:PORT (port 10003 when left out); "
-                       "repeat for more, worked on at the same time")
-            ->expected(1)
-            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-            ->type_name("HOST[:PORT]");
+  lan =
+      app.add_option("-l,--lan", lan_texts,
+                     std::string("a LAN gateway, HOST or HOST:PORT (port ") + kDefaultGatewayPort +
+                         " when left out); repeat for more, worked on at the same time")
+          ->expected(1)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+          ->type_name("HOST[:PORT]");
   usb = app.add_option("-u,--usb", usb_device,
                        "the USB gateway's serial port: a device path such as "
                        "/dev/ttyUSB0, or COMn on Windows")

@@ -18,6 +18,9 @@ struct LanEndpoint {
   std::string host;
   std::string port;
 };
+// The port a LAN gateway listens on unless it is set up otherwise: the dialog's port field
+// starts with it, and tickwell-cli takes it for a HOST without one.
+inline constexpr char kDefaultGatewayPort[] = "10003";
 // A USB gateway by the serial device its driver presents.
 struct SerialEndpoint {
   std::string device;

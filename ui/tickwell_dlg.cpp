@@ -87,7 +87,7 @@ bool CTickwellDlg::OnInitDialog() {
   node_.LimitText(kNodeLimit);
   connection_state_ = kDisconnected;
   lan_.SetCheck(true);
-  port_.SetWindowText("10003");
+  port_.SetWindowText(kDefaultGatewayPort);
   model_label_.SetWindowText("");
   for (const OutputRow& row : rows_) {
     row.on_edit.SetWindowText("10");
