@@ -66,8 +66,7 @@ Declared::Declared(Options& options) {
                        "the USB gateway's serial port: a device path such as "
                        "/dev/ttyUSB0, or COMn on Windows")
             ->type_name("DEVICE")
-            ->excludes(lan);
-  lan->excludes(usb);
+            ->excludes(lan);  // and --lan --usb, as CLI11 excludes both ways
   node =
       app.add_option("-n,--node", node_text, "the nodes to work on (see LIST)")->type_name("LIST");
   app.add_flag("-j,--json", options.json, "one JSON object per node, one line each");
