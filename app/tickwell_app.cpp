@@ -13,14 +13,13 @@
 #include "platform/socket_startup.h"
 #include "platform/udev_device_source.h"
 #include "res/icons.h"
+#include "res/socket_startup_text.h"
 #include "ui/control_ids.h"
 #include "ui/kit/wx/wx_backend.h"
 #include "ui/tickwell_dlg.h"
 
 namespace tickwell {
 namespace {
-
-constexpr char kSocketStartupFailed[] = "Windows ソケットの初期化に失敗しました。";
 
 // The one link of the process: it exists before the dialog and is closed at exit.
 GatewayLink process_link;
@@ -33,8 +32,8 @@ CTickwellApp::CTickwellApp(std::vector<DeviceRecord> given_ports)
 // The command line is the program's own (see main), so wxApp::OnInit has none to parse.
 bool CTickwellApp::OnInit() {
   if (!StartSocketLibrary()) {
-    wxMessageBox(wxString::FromUTF8(kSocketStartupFailed), wxString::FromUTF8(ProgramName()),
-                 wxOK | wxICON_WARNING);
+    wxMessageBox(wxString::FromUTF8(TICKWELL_SOCKET_STARTUP_FAILED),
+                 wxString::FromUTF8(ProgramName()), wxOK | wxICON_WARNING);
     exit_code_ = 1;
     return true;
   }

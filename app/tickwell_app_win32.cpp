@@ -13,13 +13,12 @@
 #include "platform/setupdi_device_source_win32.h"
 #include "platform/socket_startup.h"
 #include "platform/wide_text_win32.h"
+#include "res/socket_startup_text.h"
 #include "ui/kit/win32/win32_backend.h"
 #include "ui/tickwell_dlg.h"
 
 namespace tickwell {
 namespace {
-
-constexpr UINT kSocketStartupFailedString = 103;
 
 // The one link of the process: it exists before the dialog and is closed at exit.
 GatewayLink process_link;
@@ -37,7 +36,7 @@ std::wstring ResourceString(UINT id) {
 
 bool CTickwellApp::InitInstance() {
   if (!StartSocketLibrary()) {
-    ::MessageBoxW(nullptr, ResourceString(kSocketStartupFailedString).c_str(),
+    ::MessageBoxW(nullptr, ResourceString(TICKWELL_SOCKET_STARTUP_FAILED_ID).c_str(),
                   WideFromUtf8(ProgramName()).c_str(), MB_OK | MB_ICONWARNING);
     exit_code_ = 1;
     return false;

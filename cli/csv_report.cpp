@@ -30,10 +30,6 @@ std::string OutputValue(const OutputSetting& output) {
 
 }  // namespace
 
-bool HasCsv(Command command) {
-  return ShowsFacts(command) || command == Command::kRead;
-}
-
 std::string CsvHeader(Command command, bool timed) {
   std::vector<std::string> columns = Columns(command);
   if (timed) {

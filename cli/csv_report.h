@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/command.h"
 #include "cli/node_report.h"
-#include "cli/options.h"
 
 namespace tickwell::cli {
 
@@ -15,8 +15,5 @@ namespace tickwell::cli {
 std::string CsvHeader(Command command, bool timed);
 std::string CsvLine(Command command, const NodeReport& report,
                     const std::optional<RoundStamp>& stamp = std::nullopt);
-
-// Whether the command has a CSV form.
-bool HasCsv(Command command);
 
 }  // namespace tickwell::cli

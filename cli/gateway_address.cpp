@@ -5,8 +5,8 @@
 
 #include "cli/decimal.h"
 #include "cli/field_text.h"
-#include "ui/rules/com_port.h"
-#include "ui/rules/text_rules.h"
+#include "operator_input/com_port.h"
+#include "operator_input/text_rules.h"
 
 namespace tickwell::cli {
 namespace {

@@ -8,12 +8,10 @@
 
 namespace tickwell::cli {
 
-inline constexpr char kDefaultGatewayPort[] = "10003";
-
-// "HOST" or "HOST:PORT", PORT from 1 to 65535 and 10003 when left out; the text, the host and
-// the port trimmed as the dialog trims its fields. IPv6 literals are refused: the link asks the
-// resolver for IPv4 addresses only; so are UnnamedCharacters and a serial port's name, which
-// --usb takes.
+// "HOST" or "HOST:PORT", PORT from 1 to 65535 and kDefaultGatewayPort when left out; the text,
+// the host and the port trimmed as the dialog trims its fields. IPv6 literals are refused: the
+// link asks the resolver for IPv4 addresses only; so are UnnamedCharacters and a serial port's
+// name, which --usb takes.
 Parsed<LanEndpoint> ParseGatewayAddress(std::string_view text);
 
 // Why text cannot name a gateway, a host or a device, whatever its form: it holds a control

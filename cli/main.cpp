@@ -51,17 +51,12 @@ RoundEnd RunNodes(const Options& options, const RunWork& work, Console& console,
   }
   output.Header(false);
   GatewayRuns runs(options, work, console, stop);
-  return output.Round(runs, std::nullopt);
+  return output.RunRound(runs, std::nullopt);
 }
 
 RoundEnd Run(const Options& options, const RunWork& work, Console& console, RunStop& stop) {
   if (options.command == Command::kPorts) {
     return Ended(ListPorts(options, console));
-  }
-  if (!options.quiet) {
-    for (const std::string& note : work.notes) {
-      console.Err(std::string(kProgram) + ": " + note);
-    }
   }
   return RunNodes(options, work, console, stop);
 }
@@ -122,8 +117,8 @@ int main(int argc, char** argv) {
     return tickwell::EndWithoutRunning(refused, kProgram);
   }
   if (!parsed.options.quiet) {
-    for (const std::string& note : parsed.options.notes) {
-      console.Err(note);
+    for (const std::string& note : work.value.notes) {
+      console.Err(std::string(kProgram) + ": " + note);
     }
   }
   if (!output_present) {

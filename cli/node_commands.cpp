@@ -174,7 +174,7 @@ void Apply(Session& session, const NodeWork& work, const Options& options, NodeR
 void StartStop(Session& session, bool start, std::chrono::milliseconds budget, NodeReport& report) {
   report.was_running = report.settings->running;
   report.wrote = true;
-  if (const int cause = workflow::SetRunning(session, start); cause != 0) {
+  if (const int cause = workflow::StartOrStop(session, start); cause != 0) {
     Fail(session, budget, report, cause);
     return;
   }

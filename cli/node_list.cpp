@@ -4,15 +4,14 @@
 #include <string>
 
 #include "cli/decimal.h"
+#include "operator_input/node_address.h"
 
 namespace tickwell::cli {
 namespace {
 
-constexpr int kMaxNode = 254;
-
 std::optional<int> Address(std::string_view text) {
   const std::optional<int64_t> value = WholeDecimal(text);
-  if (!value || *value < 0 || *value > kMaxNode) {
+  if (!value || !NodeInRange(*value)) {
     return std::nullopt;
   }
   return static_cast<int>(*value);
@@ -38,8 +37,8 @@ Parsed<std::vector<int>> ParseNodeList(std::string_view text) {
       if (item.size() != text.size()) {
         why.append(" in ").append(Quoted(text));
       }
-      why.append(" is not a node address from 0 to ")
-          .append(std::to_string(kMaxNode))
+      why.append(" is not a node address from ")
+          .append(NodeRangeText())
           .append(" nor a range FIRST:LAST or FIRST-LAST of them");
       return Parsed<std::vector<int>>::Failure(why);
     }

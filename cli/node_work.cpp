@@ -8,14 +8,6 @@
 
 namespace tickwell::cli {
 
-size_t RunWork::node_count() const {
-  size_t count = 0;
-  for (const GatewayWork& gateway : gateways) {
-    count += gateway.nodes.size();
-  }
-  return count;
-}
-
 namespace {
 
 // The work as the command line and its files give it, gateway by gateway.
@@ -68,6 +60,8 @@ Parsed<RunWork> WorkOf(const Options& options) {
   if (!given.ok()) {
     return given;
   }
+  // The command line's notes come first, as it is read first.
+  given.value.notes.insert(given.value.notes.begin(), options.notes.begin(), options.notes.end());
   return JoinSameGateways(std::move(given.value), ConnectAddress);
 }
 

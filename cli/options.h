@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/command.h"
 #include "cli/settings_words.h"
 #include "command_line/command_line.h"
 #include "protocol/session.h"
 
 namespace tickwell::cli {
-
-enum class Command { kIdentify, kRead, kApply, kStart, kStop, kScan, kPorts };
 
 struct Options {
   Command command = Command::kIdentify;
@@ -21,8 +20,9 @@ struct Options {
   bool json = false;
   bool csv = false;
   bool verbose = false;
-  bool quiet = false;              // standard error free of notes and of the progress line
-  std::vector<std::string> notes;  // for standard error: what the command line left out
+  bool quiet = false;  // standard error free of notes and of the progress line
+  // For standard error: what the command line left out, each without the program's name.
+  std::vector<std::string> notes;
   std::chrono::milliseconds exchange_budget{10000};
   // apply: the settings from a file instead of SETTINGS ("-" standard input), or a site's plan
   // instead of the gateways, nodes and SETTINGS; with dry_run nothing is written.

@@ -13,7 +13,8 @@
 #include "cli/field_text.h"
 #include "cli/gateway_address.h"
 #include "cli/json_text.h"
-#include "ui/rules/text_rules.h"
+#include "operator_input/node_address.h"
+#include "operator_input/text_rules.h"
 
 namespace tickwell::cli {
 namespace {
@@ -76,8 +77,9 @@ class PlanBuilder {
     int value = 0;
     if (text.empty() || text.size() > 3 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-        (value = std::stoi(std::string(text))) > 254) {
-      return Parsed<int>::Failure("node " + Quoted(text) + " is not an address from 0 to 254");
+        !NodeInRange(value = std::stoi(std::string(text)))) {
+      return Parsed<int>::Failure("node " + Quoted(text) + " is not an address from " +
+                                  NodeRangeText());
     }
     return {value, {}};
   }
@@ -167,7 +169,7 @@ std::string EntryFault(const Json& row) {
     return "\"gateway\" is not a text HOST[:PORT]";
   }
   if (!row["node"].is_number_unsigned()) {
-    return "\"node\" is not a number from 0 to 254";
+    return "\"node\" is not a number from " + NodeRangeText();
   }
   if (!row["settings"].is_string()) {
     return "\"settings\" is not a text of SETTINGS words";

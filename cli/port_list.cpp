@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ui/rules/port_discovery.h"
+#include "operator_input/port_discovery.h"
 
 namespace tickwell::cli {
 

@@ -41,7 +41,7 @@ int RepeatRounds(const Options& options, const RunWork& work, const RunOutput& o
     if (!options.json && !options.csv) {
       console.Out("round " + std::to_string(stamp.round) + " at " + stamp.time);
     }
-    const RoundEnd end = output.Round(runs, stamp);
+    const RoundEnd end = output.RunRound(runs, stamp);
     failed += end.failed;
     for (const std::string& gateway : end.failed_gateways) {
       ++failed_rounds[gateway];

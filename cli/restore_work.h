@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/node_work.h"
 #include "cli/parsed.h"
+#include "cli/run_work.h"
 #include "cli/settings_file.h"
 
 namespace tickwell::cli {

@@ -35,7 +35,7 @@ std::string RunOutput::Line(const NodeReport& report,
   return PlainLine(options_.command, report, width_);
 }
 
-RoundEnd RunOutput::Round(GatewayRuns& runs, const std::optional<RoundStamp>& stamp) const {
+RoundEnd RunOutput::RunRound(GatewayRuns& runs, const std::optional<RoundStamp>& stamp) const {
   const bool scan = options_.command == Command::kScan;
   Progress progress(console_, progress_, scan, work_.node_count());
   size_t answered = 0;

@@ -31,10 +31,10 @@ class RunOutput {
 
   // The table's or the CSV's header; JSON has none.
   void Header(bool timed) const;
-  // One round: each node's line as its report comes, then for a scan the count of those that
-  // answered. stamp: the round's, in a repeat, where a table says before a node's line that its
-  // link was opened again.
-  RoundEnd Round(GatewayRuns& runs, const std::optional<RoundStamp>& stamp) const;
+  // Runs one round of the work and prints it: each node's line as its report comes, then for a scan
+  // the count of those that answered. stamp: the round's, in a repeat, where a table says before a
+  // node's line that its link was opened again.
+  RoundEnd RunRound(GatewayRuns& runs, const std::optional<RoundStamp>& stamp) const;
 
  private:
   std::string Line(const NodeReport& report, const std::optional<RoundStamp>& stamp) const;

@@ -32,7 +32,7 @@ void RunStop::Request(StopSignal signal) {
   }
   requested_ = signal;
   for (Session* session : sessions_) {
-    session->Shutdown();
+    session->AbortForGood();
   }
   requested_change_.notify_all();
 }

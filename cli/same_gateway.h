@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "cli/node_work.h"
 #include "cli/parsed.h"
+#include "cli/run_work.h"
 
 namespace tickwell::cli {
 

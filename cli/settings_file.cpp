@@ -7,8 +7,9 @@
 #include "cli/data_file.h"
 #include "cli/gateway_address.h"
 #include "cli/json_text.h"
+#include "operator_input/node_address.h"
+#include "operator_input/text_rules.h"
 #include "protocol/node_workflow.h"
-#include "ui/rules/text_rules.h"
 
 namespace tickwell::cli {
 namespace {
@@ -115,8 +116,8 @@ class BackupBuilder {
       }
     }
     const Json& node = line.value("node", Json());
-    if (!IsInteger(node) || node.get<int64_t>() < 0 || node.get<int64_t>() > 254) {
-      return "\"node\" is not an address from 0 to 254";
+    if (!IsInteger(node) || !NodeInRange(node.get<int64_t>())) {
+      return "\"node\" is not an address from " + NodeRangeText();
     }
     const int address = node.get<int>();
     if (!line.value("ok", Json()).is_boolean()) {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/node_work.h"
 #include "cli/parsed.h"
+#include "cli/run_work.h"
 
 namespace tickwell::cli {
 

@@ -102,7 +102,9 @@ int GatewayLink::OpenLink(const std::function<bool()>& cancelled) {
       error_.store(cause);
       return cause;
     }
-    wakeups_.WaitUntil(seen, std::chrono::steady_clock::now() + timing_.state_poll);
+    // An abort raises the wake-ups; a cancel question asked alone is looked at each step.
+    wakeups_.WaitUntil(seen,
+                       std::min(deadline, std::chrono::steady_clock::now() + timing_.cancel_check));
   }
 }
 

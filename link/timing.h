@@ -10,10 +10,10 @@ using std::chrono::milliseconds;
 // tests shrink them.
 struct Timing {
   milliseconds idle_poll{100};             // the receive thread's wait for bytes on an idle line
-  milliseconds state_poll{10};             // a waiting OpenLink's look at its limit and cancel
   milliseconds open_limit{5000};           // longest OpenLink waits for a quiet line
   milliseconds connect_wait{3000};         // TCP connect
-  milliseconds cancel_check{20};           // how often a waiting open asks whether it is cancelled
+  milliseconds cancel_check{20};           // how often a waiting open (connect, quiet line) asks
+                                           // whether it is cancelled
   milliseconds transport_timeout{1000};    // socket send/receive; serial read; write's fixed part
   milliseconds serial_write_per_byte{10};  // serial write, added for every byte
   milliseconds serial_watch_limit{60000};  // Windows: a COM port's wait for its first byte

@@ -27,18 +27,19 @@ void Exchange::Abort() {
   link_.wakeups().Raise();
 }
 
-void Exchange::Shutdown() {
+void Exchange::AbortForGood() {
   {
     std::lock_guard lock(send_mutex_);
-    shutdown_.store(true);
+    aborted_for_good_.store(true);
   }
   link_.wakeups().Raise();
 }
 
 int Exchange::SendCommand(std::string_view command) {
   const auto budget = link_.timing().exchange_budget;
-  if (!link_.TakeTurn(EventCount::Clock::now() + budget, [this] { return shutdown_.load(); })) {
-    return shutdown_.load() ? kLinkAborted : kLinkTimeout;
+  if (!link_.TakeTurn(EventCount::Clock::now() + budget,
+                      [this] { return aborted_for_good_.load(); })) {
+    return aborted_for_good_.load() ? kLinkAborted : kLinkTimeout;
   }
   struct TurnGivenBack {
     GatewayLink& link;
@@ -49,7 +50,7 @@ int Exchange::SendCommand(std::string_view command) {
   link_.ClearPending();
   const std::string text = WithFrameEnd(command);
   std::unique_lock send_lock(send_mutex_);
-  if (shutdown_.load()) {
+  if (aborted_for_good_.load()) {
     return kLinkAborted;
   }
   const int sent = link_.SendFrame(text, command::ReplyAwaited(command));
@@ -62,7 +63,7 @@ int Exchange::SendCommand(std::string_view command) {
   for (;;) {
     // Read before the check, so that a reply or an abort that comes after it ends the wait.
     const uint64_t seen = link_.wakeups().count();
-    const bool aborted = abort_.exchange(0) != 0 || shutdown_.load();
+    const bool aborted = abort_.exchange(0) != 0 || aborted_for_good_.load();
     const int lost = link_.LossCause();
     switch (CheckWait(aborted, link_.pending(), lost != 0, EventCount::Clock::now() >= deadline)) {
       case WaitCheck::kAborted:

@@ -33,16 +33,17 @@ class Exchange {
   // Ends the running wait for a reply, or else the next one, at once.
   void Abort();
   void ClearAbort() { abort_.store(0); }
-  // True, once, after an abort; always after Shutdown. For waits that are not exchanges.
-  bool TakeAbort() { return abort_.exchange(0) != 0 || shutdown_.load(); }
-  // Ends every wait from now on; once it has returned, nothing more is sent.
-  void Shutdown();
+  // What the open's waits ask: true, once, after an abort, taking it; always after AbortForGood.
+  bool OpenCancelled() { return abort_.exchange(0) != 0 || aborted_for_good_.load(); }
+  // Ends every wait from now on, an open's too; once it has returned, nothing more is sent. The
+  // link stays open: closing it is the session's Close.
+  void AbortForGood();
 
  private:
   GatewayLink& link_;
   std::atomic<int> abort_{0};
-  std::atomic<bool> shutdown_{false};
-  std::mutex send_mutex_;  // a shutdown against a send that has passed its check
+  std::atomic<bool> aborted_for_good_{false};
+  std::mutex send_mutex_;  // an abort for good against a send that has passed its check
 };
 
 }  // namespace tickwell

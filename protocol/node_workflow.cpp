@@ -82,7 +82,7 @@ ConnectEnd Connect(Session& session, const ConnectSteps& steps) {
   return {.step = ConnectStep::kRead, .cause = ReadSettings(session)};
 }
 
-int SetRunning(Session& session, bool start) {
+int StartOrStop(Session& session, bool start) {
   const int cause = session.SendCommand(command::SetRunning(start));
   if (cause == 0) {
     session.mirror().active = start ? 1 : 0;

@@ -61,6 +61,6 @@ struct ConnectSteps {
 ConnectEnd Connect(Session& session, const ConnectSteps& steps = {});
 
 // "OL"; once it is answered the mirror's active flag follows.
-int SetRunning(Session& session, bool start);
+int StartOrStop(Session& session, bool start);
 
 }  // namespace tickwell::workflow

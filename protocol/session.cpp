@@ -22,7 +22,7 @@ int Session::Open(const Endpoint& endpoint) {
     return HandleResponse(target, data, length);
   });
   link_.SetLossHandler(loss_handler_);
-  return link_.OpenLink([this] { return exchange_.TakeAbort(); });
+  return link_.OpenLink([this] { return exchange_.OpenCancelled(); });
 }
 
 void Session::SelectNode(int node) {

@@ -18,6 +18,9 @@ struct LanEndpoint {
   std::string host;
   std::string port;
 };
+// The port a LAN gateway listens on unless it is set up otherwise: the dialog's port field
+// starts with it, and tickwell-cli takes it for a HOST without one.
+inline constexpr char kDefaultGatewayPort[] = "10003";
 // A USB gateway by the serial device its driver presents.
 struct SerialEndpoint {
   std::string device;
@@ -36,7 +39,7 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   // Registers the handler and opens the link to endpoint. 0, or the cause of the failure, after
-  // which the handler stays registered. An abort or Shutdown ends the open's waits too, with
+  // which the handler stays registered. An abort or AbortForGood ends the open's waits too, with
   // kLinkAborted.
   int Open(const Endpoint& endpoint);
   // The node that every command goes to from now on. What the session knew of the node before
@@ -58,7 +61,7 @@ class Session {
   int SendCommand(std::string_view command) { return exchange_.SendCommand(command); }
   void Abort() { exchange_.Abort(); }
   void ClearAbort() { exchange_.ClearAbort(); }
-  void Shutdown() { exchange_.Shutdown(); }
+  void AbortForGood() { exchange_.AbortForGood(); }
 
   const NodeIdentity& identity() const { return identity_; }
   NodeMirror& mirror() { return mirror_; }

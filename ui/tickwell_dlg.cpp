@@ -2,13 +2,13 @@
 
 #include <variant>
 
+#include "operator_input/text_rules.h"
 #include "protocol/model_tables.h"
 #include "protocol/node_workflow.h"
 #include "ui/control_ids.h"
 #include "ui/control_table.h"
 #include "ui/kit/data_exchange.h"
 #include "ui/link_loss_text.h"
-#include "ui/rules/text_rules.h"
 
 namespace tickwell {
 namespace {
@@ -87,7 +87,7 @@ bool CTickwellDlg::OnInitDialog() {
   node_.LimitText(kNodeLimit);
   connection_state_ = kDisconnected;
   lan_.SetCheck(true);
-  port_.SetWindowText("10003");
+  port_.SetWindowText(kDefaultGatewayPort);
   model_label_.SetWindowText("");
   for (const OutputRow& row : rows_) {
     row.on_edit.SetWindowText("10");
@@ -137,7 +137,7 @@ void CTickwellDlg::OnCommand(int id) {
 }
 
 void CTickwellDlg::OnEndRequested() {
-  session_.Shutdown();
+  session_.AbortForGood();
 }
 
 void CTickwellDlg::OnEnded() {
@@ -490,7 +490,7 @@ void CTickwellDlg::OnStartStop() {
   connect_.EnableWindow(false);
   StartWorker(
       [this, start] {
-        const int cause = workflow::SetRunning(session_, start);
+        const int cause = workflow::StartOrStop(session_, start);
         if (cause != 0) {
           Run([this] { HideBusy(); });
           if (!LinkLost()) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "operator_input/port_discovery.h"
 #include "platform/device_source.h"
 #include "platform/version_info.h"
 #include "protocol/session.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/dialog.h"
-#include "ui/rules/port_discovery.h"
 #include "ui/version_text.h"
 
 namespace tickwell {

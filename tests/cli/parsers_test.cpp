@@ -271,10 +271,9 @@ TEST(CommandLine, RepeatedNodesAndGatewaysOnceWhereTheyFirstCome) {
   EXPECT_EQ(std::get<LanEndpoint>(parsed.options.gateways[1]).host, "a");
   EXPECT_EQ(parsed.options.notes,
             (std::vector<std::string>{
-                "tickwell-cli: the gateway b:10003 is given more than once; it is worked on once",
-                "tickwell-cli: the gateway a:10003 is given more than once; it is worked on once",
-                "tickwell-cli: --node names 2 5 more than once; each is worked on once, where it "
-                "first comes"}));
+                "the gateway b:10003 is given more than once; it is worked on once",
+                "the gateway a:10003 is given more than once; it is worked on once",
+                "--node names 2 5 more than once; each is worked on once, where it first comes"}));
   const CommandLine once = ParseCommandLine({"-l", "a", "-l", "b", "-n", "1,2", "read"});
   EXPECT_TRUE(once.options.notes.empty());
 }

@@ -309,6 +309,9 @@ TEST(CliProgram, UsageErrorsSayWhatWasGivenAndWhatIsWantedAndSendNothing) {
       {{"--node", "1", "--node", "2", "identify"},
        "--node is given 2 times (\"1\", \"2\"); give it once, with one LIST"},
       {{"-n", "1", "-x", "identify"}, "unknown option \"-x\""},
+      // A mistyped command is named as one, and a lone "-" is no option.
+      {{"-n", "1", "frobnicate"}, "unknown command \"frobnicate\""},
+      {{"-n", "1", "-"}, "unknown command \"-\""},
       {{"--node", "1", "--timeout", "abc", "identify"},
        "--timeout: \"abc\" is not a whole number from 1 to 3600000"},
       {{"-n", "1", "-t", "0", "identify"},

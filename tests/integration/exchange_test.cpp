@@ -228,7 +228,7 @@ TEST_F(ExchangeTest, OneExchangeAtATimeEachWithItsOwnReply) {
   EXPECT_EQ(frames, (std::vector<std::string>{"tx 05OI", "rx 05oi", "tx 05OJ", "rx 05oj"}));
 }
 
-TEST_F(ExchangeTest, AWaitForTheTurnEndsWithItsBudgetOrAShutdown) {
+TEST_F(ExchangeTest, AWaitForTheTurnEndsWithItsBudgetOrAnAbortForGood) {
   sim_.SetSilent(5, true);
   const milliseconds budget = test::FastTiming().exchange_budget;
   const uint64_t asked_before = link_.turns_asked();
@@ -258,7 +258,7 @@ TEST_F(ExchangeTest, AWaitForTheTurnEndsWithItsBudgetOrAShutdown) {
   ASSERT_TRUE(sim_.WaitForReceived(1, milliseconds(5000)));
   std::thread stopper([&] {
     std::this_thread::sleep_for(milliseconds(50));
-    exchange_.Shutdown();
+    exchange_.AbortForGood();
   });
   const auto waited = std::chrono::steady_clock::now();
   EXPECT_EQ(exchange_.SendCommand(command::AskRunning()), kLinkAborted);
@@ -331,7 +331,7 @@ TEST_F(LongBudgetExchangeTest, WaitEndsWhenTheReplyComes) {
 // Three callers in turn, as a read's exchanges with a Start/Stop queued behind: once the first
 // has its reply, the second waits for its own while the third waits for the turn. A wake-up that
 // reached one waiter alone would reach the one that has waited longest, the third: the second
-// would then end at its 10 s budget though answered, and outlast a shutdown.
+// would then end at its 10 s budget though answered, and outlast an abort for good.
 TEST_F(LongBudgetExchangeTest, AWakeUpReachesTheExchangeAndTheCallerQueuedBehindIt) {
   using Clock = std::chrono::steady_clock;
   constexpr milliseconds kDelay{500};
@@ -346,7 +346,7 @@ TEST_F(LongBudgetExchangeTest, AWakeUpReachesTheExchangeAndTheCallerQueuedBehind
     }
   });
   for (const bool shutdown : {false, true}) {
-    SCOPED_TRACE(shutdown ? "a shutdown" : "the reply");
+    SCOPED_TRACE(shutdown ? "an abort for good" : "the reply");
     sim_.ClearReceived();
     const uint64_t asked = link_.turns_asked();
     int results[3] = {-1, -1, -1};
@@ -365,7 +365,7 @@ TEST_F(LongBudgetExchangeTest, AWakeUpReachesTheExchangeAndTheCallerQueuedBehind
       EXPECT_TRUE(sim_.WaitForReceived(2, milliseconds(5000)));
       std::this_thread::sleep_for(milliseconds(100));
       shut_at = Clock::now();
-      exchange_.Shutdown();
+      exchange_.AbortForGood();
     }
     for (std::thread& caller : callers) {
       caller.join();
@@ -391,11 +391,11 @@ TEST_F(LongBudgetExchangeTest, AWakeUpReachesTheExchangeAndTheCallerQueuedBehind
   link_.SetFrameTap({});
 }
 
-TEST_F(ExchangeTest, ShutdownEndsTheWaitAndSendsNothingMore) {
+TEST_F(ExchangeTest, AnAbortForGoodEndsTheWaitAndSendsNothingMore) {
   sim_.SetSilent(5, true);
   std::thread stopper([this] {
     std::this_thread::sleep_for(milliseconds(50));
-    exchange_.Shutdown();
+    exchange_.AbortForGood();
   });
   EXPECT_EQ(exchange_.SendCommand(command::AskModel()), kLinkAborted);
   stopper.join();

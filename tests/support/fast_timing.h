@@ -10,7 +10,6 @@ namespace tickwell::test {
 inline Timing FastTiming() {
   Timing timing;
   timing.idle_poll = milliseconds(5);
-  timing.state_poll = milliseconds(1);
   timing.open_limit = milliseconds(500);
   timing.connect_wait = milliseconds(300);
   timing.exchange_budget = milliseconds(400);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "operator_input/port_discovery.h"
 #include "tests/support/fake_devices.h"
-#include "ui/rules/port_discovery.h"
 
 namespace tickwell {
 namespace {

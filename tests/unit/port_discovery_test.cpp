@@ -1,4 +1,4 @@
-#include "ui/rules/port_discovery.h"
+#include "operator_input/port_discovery.h"
 
 #include <gtest/gtest.h>
 

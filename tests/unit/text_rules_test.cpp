@@ -1,4 +1,4 @@
-#include "ui/rules/text_rules.h"
+#include "operator_input/text_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "a period lies from 1 ms to a day");
   Check(!options.count || *options.count >= 1, "a count of rounds is at least one");
   for (const std::string& note : options.notes) {
-    CheckLine(note, "tickwell-cli: ");
+    Check(note.starts_with("the gateway ") || note.starts_with("--node names "),
+          "a note names the gateway or the nodes given again");
+    CheckLine(note, "");
   }
   const bool settings = options.settings[0] || options.settings[1] || options.settings[2] ||
                         options.settings[3] || options.settings[4];

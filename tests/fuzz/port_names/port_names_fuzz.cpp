@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "operator_input/port_discovery.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "ui/rules/port_discovery.h"
 
 namespace tickwell::fuzz {
 namespace {

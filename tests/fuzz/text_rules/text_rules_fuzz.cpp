@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "operator_input/text_rules.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "ui/rules/text_rules.h"
 
 namespace tickwell::fuzz {
 namespace {

@@ -1,9 +1,9 @@
-#include "ui/rules/com_port.h"
+#include "operator_input/com_port.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "ui/rules/text_rules.h"
+#include "operator_input/text_rules.h"
 
 namespace tickwell {
 

@@ -23,7 +23,7 @@ int64_t ParseSignedDecimal(std::string_view text);
 uint32_t ParseNumberText(std::string_view text);
 
 // The destination node: the trimmed text read as a signed number. Nothing when the text is
-// empty or the number lies outside 0 to 254.
+// empty or the number is not a node address (NodeInRange).
 std::optional<int> ParseNodeText(std::string_view text);
 
 }  // namespace tickwell

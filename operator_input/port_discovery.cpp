@@ -1,8 +1,8 @@
-#include "ui/rules/port_discovery.h"
+#include "operator_input/port_discovery.h"
 
 #include <utility>
 
-#include "ui/rules/com_port.h"
+#include "operator_input/com_port.h"
 
 namespace tickwell {
 

@@ -1,20 +1,21 @@
-#include "ui/rules/text_rules.h"
+#include "operator_input/text_rules.h"
 
 #include <limits>
+
+#include "operator_input/node_address.h"
 
 namespace tickwell {
 namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
 constexpr size_t kNumberFieldBytes = 3;
-constexpr int64_t kMaxNode = 254;
 
-struct Parsed {
+struct SignedDigits {
   bool negative;
   uint64_t magnitude;  // saturated
 };
 
-Parsed ParseDigits(std::string_view text) {
+SignedDigits ParseDigits(std::string_view text) {
   size_t at = text.find_first_not_of(kWhiteSpace);
   if (at == std::string_view::npos) {
     return {false, 0};
@@ -49,7 +50,7 @@ uint64_t LeadingDecimalValue(std::string_view text) {
 }
 
 int64_t ParseSignedDecimal(std::string_view text) {
-  const Parsed parsed = ParseDigits(text);
+  const SignedDigits parsed = ParseDigits(text);
   constexpr auto kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   if (parsed.negative) {
     return parsed.magnitude > kMax ? std::numeric_limits<int64_t>::min()
@@ -61,7 +62,7 @@ int64_t ParseSignedDecimal(std::string_view text) {
 
 uint32_t ParseNumberText(std::string_view text) {
   const std::string trimmed = Trim(text);
-  const Parsed parsed = ParseDigits(std::string_view(trimmed).substr(0, kNumberFieldBytes));
+  const SignedDigits parsed = ParseDigits(std::string_view(trimmed).substr(0, kNumberFieldBytes));
   const auto value = static_cast<uint32_t>(parsed.magnitude);  // at most three digits
   return parsed.negative ? 0u - value : value;
 }
@@ -69,7 +70,7 @@ uint32_t ParseNumberText(std::string_view text) {
 std::optional<int> ParseNodeText(std::string_view text) {
   const std::string trimmed = Trim(text);
   const int64_t node = ParseSignedDecimal(trimmed);
-  if (trimmed.empty() || node < 0 || node > kMaxNode) {
+  if (trimmed.empty() || !NodeInRange(node)) {
     return std::nullopt;
   }
   return static_cast<int>(node);
