@@ -2,13 +2,16 @@
 // line that a terminal shows as it is, and what is taken lies in range.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 
+#include "cli/data_file.h"
 #include "cli/field_text.h"
 #include "cli/gateway_address.h"
 #include "cli/node_work.h"
@@ -24,6 +27,18 @@ inline void CheckLine(const std::string& text, std::string_view starts) {
     std::fprintf(stderr, "refusal, escaped: %s\n", ShownText(text).c_str());
   }
   Check(ShownText(text) == text, "a refusal is one line without a control byte");
+}
+
+// The text of a file of these bytes, named "file", through the reader of data files; nothing
+// once its refusal has been checked.
+inline std::optional<std::string> FileText(const uint8_t* data, size_t size) {
+  cli::Parsed<std::string> text =
+      cli::DataText(std::string_view(reinterpret_cast<const char*>(data), size), "file");
+  if (!text.ok()) {
+    CheckLine(text.error, "file");
+    return std::nullopt;
+  }
+  return std::move(text.value);
 }
 
 inline void CheckSettings(const cli::SettingsChange& settings) {

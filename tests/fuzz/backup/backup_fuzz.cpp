@@ -3,7 +3,6 @@
 // once, or one line that names the file and shows no control byte; never an exception.
 #include <string_view>
 
-#include "cli/data_file.h"
 #include "cli/restore_work.h"
 #include "cli/settings_file.h"
 #include "tests/fuzz/cli_check.h"
@@ -11,13 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tickwell;
   using namespace tickwell::fuzz;
-  const cli::Parsed<std::string> text =
-      cli::DataText(std::string_view(reinterpret_cast<const char*>(data), size), "file");
-  if (!text.ok()) {
-    CheckLine(text.error, "file");
+  const std::optional<std::string> text = FileText(data, size);
+  if (!text) {
     return 0;
   }
-  const cli::Parsed<cli::Backup> backup = cli::ParseBackup(text.value, "file");
+  const cli::Parsed<cli::Backup> backup = cli::ParseBackup(*text, "file");
   if (!backup.ok()) {
     CheckLine(backup.error, "file");
     return 0;

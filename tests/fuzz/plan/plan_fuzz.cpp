@@ -3,20 +3,17 @@
 // that names the file and shows no control byte; never an exception.
 #include <string_view>
 
-#include "cli/data_file.h"
 #include "cli/plan.h"
 #include "tests/fuzz/cli_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tickwell;
   using namespace tickwell::fuzz;
-  const cli::Parsed<std::string> text =
-      cli::DataText(std::string_view(reinterpret_cast<const char*>(data), size), "file");
-  if (!text.ok()) {
-    CheckLine(text.error, "file");
+  const std::optional<std::string> text = FileText(data, size);
+  if (!text) {
     return 0;
   }
-  const cli::Parsed<std::vector<cli::GatewayWork>> plan = cli::ParsePlan(text.value, "file");
+  const cli::Parsed<std::vector<cli::GatewayWork>> plan = cli::ParsePlan(*text, "file");
   if (!plan.ok()) {
     CheckLine(plan.error, "file");
     Check(plan.value.empty(), "a refused plan holds no work");
