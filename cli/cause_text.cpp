@@ -3,6 +3,7 @@
 #include "cli/gateway_address.h"
 #include "cli/serial_open_hint.h"
 #include "link/link_errors.h"
+#include "messages/translate.h"
 #include "platform/system_error_text.h"
 
 namespace tickwell::cli {
@@ -38,16 +39,17 @@ std::string CauseText(int cause, std::string_view where) {
 
 std::string ExchangeCauseText(int cause, std::chrono::milliseconds budget) {
   if (cause == kLinkTimeout) {
-    return Beside(FormatLinkError(cause), {}, "no answer within " + Duration(budget));
+    return Beside(FormatLinkError(cause), {},
+                  Filled(Tr("no answer within %1"), {Duration(budget)}));
   }
   return CauseText(cause);
 }
 
 std::string LossText(int cause) {
   const std::string text = cause == kLinkAborted ? Beside(FormatLinkError(cause), {},
-                                                          "the gateway closed the connection")
+                                                          Tr("the gateway closed the connection"))
                                                  : CauseText(cause);
-  return "the link was lost: " + text;
+  return Filled(Tr("the link was lost: %1"), {text});
 }
 
 std::string OpenFailureText(int cause, const Endpoint& gateway, const ConnectAttempt& attempt) {

@@ -46,7 +46,7 @@ std::string CsvLine(Command command, const NodeReport& report,
            (report.reopened ? ",true" : ",false");
   }
   std::vector<std::string> fields{report.gateway, std::to_string(report.node),
-                                  report.fine() ? "true" : "false", report.error};
+                                  report.fine() ? "true" : "false", report.error.english};
   if (ShowsFacts(command)) {
     if (report.facts) {
       const NodeFacts& facts = *report.facts;

@@ -53,7 +53,7 @@ class GatewayRun {
     report.node = node.node;
     if (stop_.requested()) {
       report.started = false;
-      report.error = kNotStartedText;
+      report.error = Told([] { return Tr(kNotStartedText); });
     } else if (open_cause_ != 0) {
       report.error = open_failure_;
     } else {
@@ -102,10 +102,11 @@ class GatewayRun {
     const auto start = std::chrono::steady_clock::now();
     open_cause_ = session_.Open(gateway_);
     const ConnectAttempt attempt = link_.last_connect_attempt();
-    open_failure_ =
-        open_cause_ == 0 ? std::string() : OpenFailureText(open_cause_, gateway_, attempt);
+    open_failure_ = open_cause_ == 0
+                        ? Message()
+                        : Told([&] { return OpenFailureText(open_cause_, gateway_, attempt); });
     if (options_.verbose) {
-      trace_.Open(attempt.address, std::chrono::steady_clock::now() - start, open_failure_);
+      trace_.Open(attempt.address, std::chrono::steady_clock::now() - start, open_failure_.shown);
     }
   }
 
@@ -121,7 +122,7 @@ class GatewayRun {
   const RunStop::Member stoppable_;
   bool opened_ = false;
   int open_cause_ = 0;
-  std::string open_failure_;  // the text of open_cause_
+  Message open_failure_;  // the text of open_cause_
 };
 
 namespace {

@@ -13,6 +13,7 @@
 #include "cli/repeat.h"
 #include "cli/run_output.h"
 #include "cli/run_stop.h"
+#include "cli/user_language.h"
 #include "platform/socket_startup.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_request.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
   // Before any thread, and before anything opens a descriptor.
   tickwell::PrepareForStopRequests();
   const bool output_present = tickwell::FillMissingStandardStreams();
+  SpeakUserLanguage();
   Console console;
   // Heard from the start: reading a file, standard input above all, can wait without end.
   RunStop stop([&console](tickwell::StopSignal signal) {

@@ -15,11 +15,13 @@ namespace {
 // kLinkAborted too; else only the run's stop aborts an exchange here.
 void Fail(const Session& session, std::chrono::milliseconds budget, NodeReport& report, int cause) {
   if (cause == session.LossCause()) {
-    report.error = LossText(cause);
+    report.error = Told([cause] { return LossText(cause); });
     return;
   }
   report.interrupted = cause == kLinkAborted;
-  report.error = report.interrupted ? kInterruptedText : ExchangeCauseText(cause, budget);
+  report.error = Told([&report, cause, budget] {
+    return report.interrupted ? Tr(kInterruptedText) : ExchangeCauseText(cause, budget);
+  });
 }
 
 NodeFacts Facts(Session& session) {
@@ -47,7 +49,7 @@ bool Connect(Session& session, std::chrono::milliseconds budget, NodeReport& rep
     report.facts = Facts(session);
   }
   if (end.step == workflow::ConnectStep::kNoOutputs) {
-    report.error = workflow::kNoOutputsText;
+    report.error = Told([] { return std::string(workflow::kNoOutputsText); });
     return false;
   }
   if (end.cause != 0) {
@@ -67,9 +69,11 @@ bool Overlay(const NodeWork& work, NodeMirror& mirror, NodeReport& report) {
     }
     const std::string has = "the node has " + std::to_string(mirror.output_count) + " outputs";
     // A file that names more outputs than the node has is from another model.
-    report.error = work.origin.empty() ? "DO" + std::to_string(k + 1) + ": " + has
-                                       : work.origin + " holds " + std::to_string(k + 1) +
-                                             " outputs, " + has + ": nothing written";
+    report.error = Told([&] {
+      return work.origin.empty() ? "DO" + std::to_string(k + 1) + ": " + has
+                                 : work.origin + " holds " + std::to_string(k + 1) + " outputs, " +
+                                       has + ": nothing written";
+    });
     return false;
   }
   const std::optional<int> refused =
@@ -81,8 +85,10 @@ bool Overlay(const NodeWork& work, NodeMirror& mirror, NodeReport& report) {
         }
       });
   if (refused) {
-    report.error =
-        SettingWord(*refused, Settings(mirror).outputs[*refused]) + ": " + workflow::kTimeRangeText;
+    report.error = Told([&] {
+      return SettingWord(*refused, Settings(mirror).outputs[*refused]) + ": " +
+             workflow::kTimeRangeText;
+    });
     return false;
   }
   return true;
@@ -159,13 +165,13 @@ void Apply(Session& session, const NodeWork& work, const Options& options, NodeR
   if (const int read_cause = workflow::ReadSettings(session); read_cause != 0) {
     Fail(session, options.exchange_budget, report, read_cause);
     if (!report.interrupted) {
-      report.error = "read-back: " + report.error;
+      report.error = Wrapped("read-back: %1", report.error);
     }
     report.write = steps;
     return;
   }
   report.settings = Settings(mirror);
-  report.error = Differences(*report.settings, written);
+  report.error = Told([&] { return Differences(*report.settings, written); });
   if (!report.fine()) {
     report.write = steps;
   }

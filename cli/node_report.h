@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/settings_words.h"
+#include "messages/message.h"
 
 namespace tickwell::cli {
 
@@ -39,8 +40,8 @@ struct OutputChange {
   OutputSetting to;
 };
 
-inline constexpr char kInterruptedText[] = "interrupted";
-inline constexpr char kNotStartedText[] = "not started";
+inline constexpr const char* kInterruptedText = Marked("interrupted");
+inline constexpr const char* kNotStartedText = Marked("not started");
 
 // A round of read --every: its number from 1 and when it began, as UTC "2026-01-02T03:04:05.678Z".
 struct RoundStamp {
@@ -52,7 +53,7 @@ struct RoundStamp {
 struct NodeReport {
   std::string gateway;
   int node = 0;
-  std::string error;         // empty when the node is fine
+  Message error;             // empty when the node is fine
   bool silent = false;       // scan: the address did not answer
   bool started = true;       // false: the run stopped before this node
   bool interrupted = false;  // the run stopped while this node was worked on

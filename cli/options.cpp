@@ -8,6 +8,7 @@
 #include "cli/gateway_address.h"
 #include "cli/manual.h"
 #include "cli/node_list.h"
+#include "messages/translate.h"
 
 namespace tickwell::cli {
 namespace {
@@ -144,39 +145,39 @@ Command Declared::Chosen() const {
 std::optional<std::string> RefusedCombination(const Declared& line, const Options& options) {
   if (options.command == Command::kPorts) {
     if (line.AnyGatewayOrNode()) {
-      return "ports lists this machine's serial ports and takes no --lan, --usb or --node";
+      return Tr("ports lists this machine's serial ports and takes no --lan, --usb or --node");
     }
     return std::nullopt;
   }
   if (line.Given(line.csv) && options.json) {
-    return "--csv and --json: one or the other";
+    return Tr("--csv and --json: one or the other");
   }
   if (line.Given(line.csv) && !HasCsv(options.command)) {
-    return "--csv is for identify, read and scan";
+    return Tr("--csv is for identify, read and scan");
   }
   if (options.command == Command::kApply &&
       line.Given(line.settings_words) + line.Given(line.from) + line.Given(line.plan) != 1) {
-    return "apply takes one of SETTINGS, --from FILE and --plan FILE";
+    return Tr("apply takes one of SETTINGS, --from FILE and --plan FILE");
   }
   for (const CLI::Option* file : {line.from, line.plan}) {
     if (line.Given(file) && file->as<std::string>().empty()) {
-      return file->get_name() + " needs a file name (- for standard input)";
+      return Filled(Tr("%1 needs a file name (- for standard input)"), {file->get_name()});
     }
   }
   if (line.Given(line.count_option) && !line.Given(line.every)) {
-    return "--count is for --every";
+    return Tr("--count is for --every");
   }
   if (line.Given(line.plan)) {
     if (line.AnyGatewayOrNode()) {
-      return "--plan names the gateways and nodes: no --lan, --usb or --node with it";
+      return Tr("--plan names the gateways and nodes: no --lan, --usb or --node with it");
     }
     return std::nullopt;
   }
   if (!line.Given(line.lan) && !line.Given(line.usb)) {
-    return "a gateway is needed: --lan HOST[:PORT] or --usb DEVICE";
+    return Tr("a gateway is needed: --lan HOST[:PORT] or --usb DEVICE");
   }
   if (!line.Given(line.node) && !line.Given(line.from)) {
-    return "--node LIST is needed";
+    return Tr("--node LIST is needed");
   }
   return std::nullopt;
 }
@@ -276,7 +277,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::vector<std::string> left = line.app.remaining();
     if (parsed.exit_status == kExitUsage && line.app.get_subcommands().empty() && !left.empty()) {
       const bool option = left.front().size() > 1 && left.front().front() == '-';
-      return UsageError((option ? "unknown option " : "unknown command ") + Quoted(left.front()));
+      return UsageError(Filled(option ? Tr("unknown option %1") : Tr("unknown command %1"),
+                               {Quoted(left.front())}));
     }
     return parsed;
   }

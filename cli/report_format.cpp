@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cause_text.h"
+#include "messages/translate.h"
 
 namespace tickwell::cli {
 namespace {
@@ -109,10 +110,11 @@ std::string PlainLine(Command command, const NodeReport& report, size_t gateway_
   std::string line = Padded(report.gateway, gateway_width) + "  " +
                      RightAligned(std::to_string(report.node), 4) + "  ";
   if (!report.started) {
-    return line + kNotStartedText;
+    return line + Tr(kNotStartedText);
   }
   if (!report.fine()) {
-    return line + "failed: " + report.error + (report.write ? StepsText(*report.write) : "");
+    return line + Filled(Tr("failed: %1"), {report.error.shown}) +
+           (report.write ? StepsText(*report.write) : "");
   }
   if (ShowsFacts(command)) {
     return line + FactsColumns(*report.facts);
@@ -141,7 +143,7 @@ std::string JsonLine(Command command, const NodeReport& report,
   json["node"] = report.node;
   json["ok"] = report.fine();
   if (!report.fine()) {
-    json["error"] = report.error;
+    json["error"] = report.error.english;
   }
   if (command == Command::kScan) {
     json["answered"] = report.answered();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "command_line/shown_text.h"
+#include "messages/translate.h"
 #include "platform/console_text.h"
 #include "platform/version_info.h"
 
@@ -40,14 +41,14 @@ const CLI::Option* NamedOption(const CLI::App& app, const std::string& message) 
 
 // An option that takes one value and was given more.
 std::string GivenTooOften(const CLI::Option& option) {
-  std::ostringstream text;
-  text << option.get_name() << " is given " << option.count() << " times (";
+  std::string values;
   const std::vector<std::string>& given = option.results();
   for (size_t k = 0; k < given.size(); ++k) {
-    text << (k == 0 ? "" : ", ") << QuotedText(given[k]);
+    values += (k == 0 ? "" : ", ") + QuotedText(given[k]);
   }
-  text << "); give it once, with one " << option.get_type_name();
-  return text.str();
+  return Filled(
+      Tr("%1 is given %2 times (%3); give it once, with one %4"),
+      {option.get_name(), std::to_string(option.count()), values, option.get_type_name()});
 }
 
 // The first of args, in the order given, that the parse left over.
@@ -60,7 +61,8 @@ std::string FirstLeftOver(const CLI::App& app, const std::vector<std::string>& a
     return {};
   }
   const bool option = first->size() > 1 && first->front() == '-';
-  return (option ? "unknown option " : "unexpected argument ") + QuotedText(*first);
+  return Filled(option ? Tr("unknown option %1") : Tr("unexpected argument %1"),
+                {QuotedText(*first)});
 }
 
 // CLI11's wording of a usage error said as the programs say theirs: the option, what was given
@@ -78,15 +80,15 @@ std::string UsageText(const CLI::ParseError& error, const CLI::App& app,
       return GivenTooOften(*option);
     }
     if (option != nullptr && message.ends_with(" missing")) {
-      return option->get_name() + " needs a value: " + option->get_type_name();
+      return Filled(Tr("%1 needs a value: %2"), {option->get_name(), option->get_type_name()});
     }
     return message;
   }
   if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr) {
     const size_t excludes = message.find(" excludes ");
     if (excludes != std::string::npos) {
-      return message.substr(0, excludes) + " and " + message.substr(excludes + 10) +
-             " are given together; give one of them";
+      return Filled(Tr("%1 and %2 are given together; give one of them"),
+                    {message.substr(0, excludes), message.substr(excludes + 10)});
     }
   }
   return message;
@@ -123,9 +125,8 @@ CLI::Validator WholeNumberFrom(int low, int high) {
         if (CLI::detail::lexical_cast(text, value) && value >= low && value <= high) {
           return {};
         }
-        std::ostringstream why;
-        why << QuotedText(text) << " is not a whole number from " << low << " to " << high;
-        return why.str();
+        return Filled(Tr("%1 is not a whole number from %2 to %3"),
+                      {QuotedText(text), std::to_string(low), std::to_string(high)});
       },
       description.str());
 }
@@ -149,7 +150,7 @@ void RefuseUsage(CommandLineOutcome& outcome, std::string what) {
 
 int EndWithoutRunning(const CommandLineOutcome& outcome, std::string_view program) {
   if (outcome.exit_status == kExitUsage) {
-    WriteText(stderr, std::string(program) + ": " + outcome.text + " (see --help)\n");
+    WriteText(stderr, std::string(program) + ": " + outcome.text + " " + Tr("(see --help)") + "\n");
   } else {
     WriteText(stdout, outcome.text);
   }

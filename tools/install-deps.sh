@@ -10,7 +10,7 @@ packages="cmake g++ make pkg-config libgtest-dev libudev-dev libwxgtk3.2-dev lib
   fonts-ipafont-gothic xvfb xauth xdotool imagemagick dbus at-spi2-core python3 python3-gi
   gir1.2-atspi-2.0 python3-xlib strace gdb libcli11-dev nlohmann-json3-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
-  help2man dpkg-dev file lintian desktop-file-utils appstream man-db msitools wixl"
+  help2man dpkg-dev file lintian desktop-file-utils appstream man-db msitools wixl gettext"
 fuzz_packages="clang libclang-rt-dev"
 if [ "${1:-}" = fuzz ]; then
   packages="$packages $fuzz_packages"

@@ -1,0 +1,11 @@
+#include <windows.h>
+
+#include "platform/user_language.h"
+
+namespace tickwell {
+
+bool UserReadsJapanese() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
+}  // namespace tickwell

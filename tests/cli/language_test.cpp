@@ -1,0 +1,138 @@
+// tickwell-cli in the user's language: the lines a person reads follow the locale, what a
+// script reads (JSON, exit statuses) does not.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "tests/cli/cli_process.h"
+#include "tests/cli/site_gateway.h"
+
+namespace tickwell::test {
+namespace {
+
+// The locale's variables for the runs started while it lives, as before afterwards.
+class Locale {
+ public:
+  explicit Locale(const std::map<std::string, std::string>& set) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* value = std::getenv(name);
+      before_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+      const auto given = set.find(name);
+      if (given == set.end()) {
+        ::unsetenv(name);
+      } else {
+        ::setenv(name, given->second.c_str(), 1);
+      }
+    }
+  }
+  ~Locale() {
+    for (const auto& [name, value] : before_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  Locale(const Locale&) = delete;
+  Locale& operator=(const Locale&) = delete;
+
+ private:
+  std::map<std::string, std::optional<std::string>> before_;
+};
+
+CliRun RunIn(const std::map<std::string, std::string>& locale,
+             const std::vector<std::string>& args) {
+  const Locale in(locale);
+  return RunCli(args);
+}
+
+const std::map<std::string, std::string> kJapanese = {{"LANG", "ja_JP.UTF-8"}};
+const std::map<std::string, std::string> kEnglish = {{"LANG", "C"}};
+
+TEST(CliLanguage, ResultLinesFollowTheLocaleAndJsonDoesNot) {
+  // Node 1 answers with two outputs, node 2 is silent.
+  SiteGateway gateway({SiteNode(1, 8, {{{0, 7, 8}, {1, 255, 1}}}), SiteNode(2, 8, {})});
+  gateway.sim().SetSilent(2, true);
+  const std::string timeout = "通信エラー : 20003(タイムアウト)";
+  for (const char* command : {"read", "identify"}) {
+    const std::vector<std::string> args{"--lan", gateway.lan(), "-n", "1,2", "-t", "300", command};
+    const CliRun english = RunIn(kEnglish, args);
+    const CliRun japanese = RunIn(kJapanese, args);
+    ASSERT_EQ(english.OutLines().size(), 3u) << english.out;
+    ASSERT_EQ(japanese.OutLines().size(), 3u) << japanese.out;
+    EXPECT_EQ(english.status, 1);
+    EXPECT_EQ(japanese.status, english.status);
+    // The node's own line is the same in both: its words are the dialog's.
+    EXPECT_EQ(japanese.OutLines()[1], english.OutLines()[1]);
+    EXPECT_TRUE(
+        english.OutLines()[2].ends_with("    2  failed: " + timeout + " (no answer within 300 ms)"))
+        << english.OutLines()[2];
+    EXPECT_TRUE(japanese.OutLines()[2].ends_with("    2  失敗: " + timeout +
+                                                 " (300 ms以内に応答がありません)"))
+        << japanese.OutLines()[2];
+
+    std::vector<std::string> json = args;
+    json.push_back("--json");
+    const CliRun english_json = RunIn(kEnglish, json);
+    const CliRun japanese_json = RunIn(kJapanese, json);
+    EXPECT_NE(english_json.out.find("no answer within 300 ms"), std::string::npos);
+    EXPECT_EQ(japanese_json.out, english_json.out);
+    EXPECT_EQ(japanese_json.status, english_json.status);
+  }
+}
+
+TEST(CliLanguage, TheFirstLocaleVariableSetDecides) {
+  const std::string english = "tickwell-cli: --node LIST is needed (see --help)\n";
+  const std::string japanese = "tickwell-cli: --node LIST を指定してください (--help を参照)\n";
+  const struct {
+    std::map<std::string, std::string> locale;
+    std::string err;
+  } cases[] = {
+      {kJapanese, japanese},
+      {{{"LANG", "ja_JP"}}, japanese},
+      {{{"LANG", "ja"}}, japanese},
+      {{{"LANG", "C"}, {"LC_MESSAGES", "ja_JP.UTF-8"}}, japanese},
+      {{{"LANG", "ja_JP.UTF-8"}, {"LC_ALL", "C"}}, english},
+      {{{"LANG", "ja_JP.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}}, english},
+      {{{"LANG", "ja_JP.UTF-8"}, {"LC_ALL", ""}}, japanese},
+      {{{"LANG", "jam_JM"}}, english},
+      {{}, english},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunIn(c.locale, {"--lan", "127.0.0.1", "read"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err) << (c.locale.empty() ? "" : c.locale.begin()->second);
+  }
+}
+
+TEST(CliLanguage, UsageErrorsInJapanese) {
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"-n", "1", "--frobnicate", "read"}, "不明なオプション \"--frobnicate\""},
+      {{"-n", "1", "frobnicate"}, "不明なコマンド \"frobnicate\""},
+      {{"--lan", "h", "-n", "1", "read", "extra"}, "余分な引数 \"extra\""},
+      {{"--lan", "h", "-n", "1", "-n", "2", "read"},
+       "--node が 2 回指定されています (\"1\", \"2\")。一つの LIST で一回だけ指定してください"},
+      {{"--lan", "h", "-n", "1", "--timeout", "abc", "read"},
+       "--timeout: \"abc\" は 1 から 3600000 までの整数ではありません"},
+      {{"--lan", "h", "-n", "1", "--lan"}, "--lan には値が必要です: HOST[:PORT]"},
+      {{"-q", "-v", "--lan", "h", "-n", "1", "read"},
+       "--verbose と --quiet が同時に指定されています。どちらか一方を指定してください"},
+      {{"--lan", "h", "-n", "1", "apply"},
+       "apply には SETTINGS、--from FILE、--plan FILE のいずれか一つを指定してください"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunIn(kJapanese, c.args);
+    EXPECT_EQ(run.status, 2) << c.line;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(run.err, "tickwell-cli: " + c.line + " (--help を参照)\n");
+  }
+}
+
+}  // namespace
+}  // namespace tickwell::test
