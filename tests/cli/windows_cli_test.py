@@ -1,7 +1,8 @@
 """The Windows build's tickwell-cli under Wine, against the Linux build's simulator over loopback
 TCP: the frames of a read in the dialog's order, a silent node among answering ones, JSON parsed
 back, usage errors that send nothing, the system's words for a port and a host that are not
-there, and the exit statuses; a scan that counts only answers,
+there, and the exit statuses; in a Japanese locale the lines a person reads in Japanese, JSON and
+the statuses as in English; a scan that counts only answers,
 a standard output that fails, Ctrl-C (which Wine delivers for SIGINT) in the middle of a list
 and while standard input has not ended, a gateway that hangs up, whose link is opened again, and
 one that restarts between rounds of read --every, read again in the next; two names of one
@@ -84,6 +85,30 @@ def check_system_words_in_japanese(cli):
         fail(f"a Japanese locale's output is not UTF-8: {error}: {done.stdout!r}")
     if done.returncode != 1 or "(\\\\.\\COM39: ファイルが見つかりません)" not in out:
         fail(f"a Japanese locale's system words: status {done.returncode}, {out!r}")
+
+
+def check_lines_in_japanese(cli, address):
+    """A Japanese user's UI language: the lines a person reads in Japanese, JSON and the exit
+    status as in English."""
+    japanese = dict(os.environ, LC_ALL="ja_JP.UTF-8", LANG="ja_JP.UTF-8")
+    english = dict(os.environ, LC_ALL="C", LANG="C")
+    runs = {}
+    for name, env in (("ja", japanese), ("en", english)):
+        for form in ([], ["--json"]):
+            done = subprocess.run(cli + ["-l", address, "-n", "1,3", "-t", "300", "identify"] +
+                                  form, capture_output=True, timeout=120, env=env)
+            runs[name, bool(form)] = (done.returncode, done.stdout.decode("utf-8"))
+    if runs["ja", True] != runs["en", True] or runs["ja", False][0] != runs["en", False][0]:
+        fail(f"JSON or status differ by language: {runs!r}")
+    shown = "失敗: 通信エラー : 20003(タイムアウト) (300 ms以内に応答がありません)"
+    if not runs["ja", False][1].splitlines()[-1].endswith("    3  " + shown):
+        fail(f"a Japanese failure line: {runs['ja', False]!r}")
+    done = subprocess.run(cli + ["-l", address, "-n", "1", "-n", "2", "identify"],
+                          capture_output=True, timeout=120, env=japanese)
+    refused = ('tickwell-cli: --node が 2 回指定されています ("1", "2")。'
+               '一つの LIST で一回だけ指定してください (--help を参照)')
+    if done.returncode != 2 or done.stderr.decode("utf-8").splitlines() != [refused]:
+        fail(f"a Japanese usage error: {done.returncode}, {done.stderr!r}")
 
 
 def check_failed_output(cli, address, sim):
@@ -304,6 +329,7 @@ def main():
             fail(f"a usage error sent {sim.received()[before:]!r}")
         check_system_words(cli)
         check_system_words_in_japanese(cli)
+        check_lines_in_japanese(cli, address)
 
         status, out, err = run(cli, "--lan", address, "--node", "1", "start")
         if status != 0 or "Non-active -> Active" not in out[1]:
