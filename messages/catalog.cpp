@@ -67,8 +67,8 @@ std::optional<Catalog> Catalog::FromMo(std::string_view bytes) {
     if (!english || !translated) {
       return std::nullopt;
     }
-    // The header's entry has the empty text; an untranslated entry is no translation.
-    if (!english->empty() && !translated->empty()) {
+    // The header's entry has the empty text; msgfmt leaves untranslated entries out.
+    if (!english->empty()) {
       catalog.entries_.emplace(*english, *translated);
     }
   }

@@ -59,6 +59,14 @@ TEST(Catalog, ReadsEitherByteOrderAndRefusesBytesThatAreNoWholeFile) {
   EXPECT_EQ(little->entries(), big->entries());
   EXPECT_EQ(little->Find("failed: %1"), "失敗: %1");
   EXPECT_EQ(little->Find("no such message"), std::nullopt);
+  EXPECT_EQ(little->Find(""), std::nullopt);  // the header, no message
+
+  // Each text is read to its length: the last one's terminating NUL may be missing. A catalog
+  // of no entries is its header's five words alone.
+  EXPECT_EQ(Catalog::FromMo(mo.substr(0, mo.size() - 1))->entries(), little->entries());
+  const std::string empty("\xde\x12\x04\x95\0\0\0\0\0\0\0\0\x14\0\0\0\x14\0\0\0", 20);
+  ASSERT_TRUE(Catalog::FromMo(empty).has_value());
+  EXPECT_TRUE(Catalog::FromMo(empty)->entries().empty());
 
   std::string wrong_magic(mo);
   wrong_magic[0] = 'x';
