@@ -14,6 +14,7 @@
 #include "cli/run_output.h"
 #include "cli/run_stop.h"
 #include "cli/user_language.h"
+#include "messages/translate.h"
 #include "platform/socket_startup.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_request.h"
@@ -32,7 +33,7 @@ int ListPorts(const Options& options, Console& console) {
     console.Out(line);
   }
   if (lines.empty() && !options.json) {
-    console.Err(std::string(kProgram) + ": no serial ports");
+    console.Err(std::string(kProgram) + ": " + Tr("no serial ports"));
   }
   return kExitFine;
 }
@@ -66,20 +67,22 @@ RoundEnd Run(const Options& options, const RunWork& work, Console& console, RunS
 int FinalStatus(const RoundEnd& end, const RunStop& stop, Console& console) {
   int status = end.status;
   if (const int cause = console.out_error(); cause != 0) {
-    console.Err(std::string(kProgram) + ": cannot write to standard output (" +
-                std::generic_category().message(cause) + "): nothing more was sent");
+    console.Err(std::string(kProgram) + ": " +
+                Filled(Tr("cannot write to standard output (%1): nothing more was sent"),
+                       {std::generic_category().message(cause)}));
     if (!end.unreported_writes.empty()) {
       std::string nodes;
       for (const std::string& node : end.unreported_writes) {
         nodes += (nodes.empty() ? "" : ", ") + node;
       }
-      console.Err(std::string(kProgram) + ": written but not reported: " + nodes);
+      console.Err(std::string(kProgram) + ": " +
+                  Filled(Tr("written but not reported: %1"), {nodes}));
     }
     status = kExitNodeFailed;
   }
   if (const std::optional<StopSignal> signal = stop.requested()) {
-    console.Err(std::string(kProgram) + ": stopped by " + StopSignalName(*signal) +
-                ": nothing more was sent");
+    console.Err(std::string(kProgram) + ": " +
+                Filled(Tr("stopped by %1: nothing more was sent"), {StopSignalName(*signal)}));
     status = StopExitStatus(*signal);
   }
   return status;
@@ -97,8 +100,9 @@ int main(int argc, char** argv) {
   Console console;
   // Heard from the start: reading a file, standard input above all, can wait without end.
   RunStop stop([&console](tickwell::StopSignal signal) {
-    console.Err(std::string(kProgram) + ": stopped by " + tickwell::StopSignalName(signal) +
-                ": nothing was sent");
+    console.Err(std::string(kProgram) + ": " +
+                tickwell::Filled(tickwell::Tr("stopped by %1: nothing was sent"),
+                                 {tickwell::StopSignalName(signal)}));
   });
   const StopWatch watch(stop);
   const CommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -107,7 +111,7 @@ int main(int argc, char** argv) {
   }
   // The gateways' addresses are resolved with the work, to tell two names of one gateway.
   if (parsed.options.command != Command::kPorts && !tickwell::StartSocketLibrary()) {
-    console.Err(std::string(kProgram) + ": sockets cannot be started");
+    console.Err(std::string(kProgram) + ": " + tickwell::Tr("sockets cannot be started"));
     return kExitNodeFailed;
   }
   // Files given as data are read whole, and refused, before anything is sent.

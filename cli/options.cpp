@@ -195,8 +195,9 @@ std::optional<std::string> BuildGateways(const Declared& line, Options& options)
   FirstSeenValues<Endpoint> lans = FirstSeen(gateways, GatewayName);
   options.gateways = std::move(lans.values);
   for (const Endpoint& gateway : lans.repeated) {
-    options.notes.push_back("the gateway " + GatewayName(gateway) +
-                            " is given more than once; it is worked on once");
+    options.notes.push_back(
+        Filled(Tr("the gateway %1 is given more than once; it is worked on once"),
+               {GatewayName(gateway)}));
   }
   if (line.Given(line.usb)) {
     if (line.usb_device.empty()) {

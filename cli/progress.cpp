@@ -1,7 +1,8 @@
 #include "cli/progress.h"
 
 #include <algorithm>
-#include <sstream>
+
+#include "messages/translate.h"
 
 namespace tickwell::cli {
 namespace {
@@ -32,15 +33,14 @@ void Progress::NodeDone(bool good) {
 
 std::string Progress::Text(bool scan, size_t done, size_t total, size_t good,
                            std::chrono::steady_clock::duration elapsed) {
-  std::ostringstream text;
-  text << done << "/" << total << (scan ? " addresses, " : " nodes, ") << good
-       << (scan ? " found" : " fine");
+  std::string text = Filled(scan ? Tr("%1/%2 addresses, %3 found") : Tr("%1/%2 nodes, %3 fine"),
+                            {std::to_string(done), std::to_string(total), std::to_string(good)});
   if (done != 0 && done < total) {
     const auto left = std::chrono::ceil<std::chrono::seconds>(
         elapsed * static_cast<int64_t>(total - done) / static_cast<int64_t>(done));
-    text << ", about " << std::max<int64_t>(left.count(), 1) << " s left";
+    text += Filled(Tr(", about %1 s left"), {std::to_string(std::max<int64_t>(left.count(), 1))});
   }
-  return text.str();
+  return text;
 }
 
 }  // namespace tickwell::cli

@@ -7,6 +7,7 @@
 
 #include "cli/gateway_address.h"
 #include "cli/gateway_runs.h"
+#include "messages/translate.h"
 
 namespace tickwell::cli {
 namespace {
@@ -39,7 +40,7 @@ int RepeatRounds(const Options& options, const RunWork& work, const RunOutput& o
     }
     const RoundStamp stamp{++rounds, UtcStamp(std::chrono::system_clock::now())};
     if (!options.json && !options.csv) {
-      console.Out("round " + std::to_string(stamp.round) + " at " + stamp.time);
+      console.Out(Filled(Tr("round %1 at %2"), {std::to_string(stamp.round), stamp.time}));
     }
     const RoundEnd end = output.RunRound(runs, stamp);
     failed += end.failed;
@@ -54,13 +55,16 @@ int RepeatRounds(const Options& options, const RunWork& work, const RunOutput& o
     next = std::max(next + *options.every, std::chrono::steady_clock::now());
   }
   if (!options.quiet) {
-    const std::string of_rounds = std::to_string(rounds) + (rounds == 1 ? " round" : " rounds");
-    console.Err("tickwell-cli: " + of_rounds + ", " + std::to_string(failed) + " failed " +
-                (failed == 1 ? "read" : "reads"));
+    const std::string of_rounds =
+        Filled(rounds == 1 ? Tr("%1 round") : Tr("%1 rounds"), {std::to_string(rounds)});
+    console.Err("tickwell-cli: " +
+                Filled(failed == 1 ? Tr("%1, %2 failed read") : Tr("%1, %2 failed reads"),
+                       {of_rounds, std::to_string(failed)}));
     for (const GatewayWork& gateway : work.gateways) {
       const std::string name = GatewayName(gateway.gateway);
-      console.Err("tickwell-cli: " + std::to_string(failed_rounds[name]) + " of " + of_rounds +
-                  " failed on " + name);
+      console.Err("tickwell-cli: " +
+                  Filled(Tr("%1 of %2 failed on %3"),
+                         {std::to_string(failed_rounds[name]), of_rounds, name}));
     }
   }
   return status;

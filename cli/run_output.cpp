@@ -6,6 +6,7 @@
 #include "cli/gateway_address.h"
 #include "cli/progress.h"
 #include "cli/report_format.h"
+#include "messages/translate.h"
 
 namespace tickwell::cli {
 
@@ -59,8 +60,8 @@ RoundEnd RunOutput::RunRound(GatewayRuns& runs, const std::optional<RoundStamp>&
     }
   });
   if (scan && !options_.json && !options_.csv) {
-    console_.Out(std::to_string(answered) + " of " + std::to_string(work_.node_count()) +
-                 " addresses answered");
+    console_.Out(Filled(Tr("%1 of %2 addresses answered"),
+                        {std::to_string(answered), std::to_string(work_.node_count())}));
   }
   return end;
 }

@@ -84,6 +84,26 @@ TEST(CliLanguage, ResultLinesFollowTheLocaleAndJsonDoesNot) {
   }
 }
 
+TEST(CliLanguage, CountsSummariesAndNotesInJapanese) {
+  SiteGateway gateway({SiteNode(1, 8, {}), SiteNode(2, 8, {})});
+  gateway.sim().SetSilent(2, true);
+  const std::string lan = gateway.lan();
+  const CliRun scan = RunIn(kJapanese, {"--lan", lan, "-n", "1:2", "-t", "50", "scan"});
+  ASSERT_FALSE(scan.OutLines().empty());
+  EXPECT_EQ(scan.OutLines().back(), "2 アドレス中 1 件が応答しました");
+
+  const CliRun rounds = RunIn(kJapanese, {"--lan", lan, "--lan", lan, "-n", "1,2", "-t", "50",
+                                          "read", "--every", "10", "--count", "2"});
+  EXPECT_EQ(rounds.status, 1);
+  ASSERT_GE(rounds.OutLines().size(), 2u) << rounds.out;
+  EXPECT_TRUE(rounds.OutLines()[1].starts_with("1 回目 ")) << rounds.out;
+  EXPECT_EQ(rounds.err, "tickwell-cli: ゲートウェイ " + lan +
+                            " が複数回指定されています。一回だけ処理します\n"
+                            "tickwell-cli: 2 回、読み取り失敗 2 件\n"
+                            "tickwell-cli: " +
+                            lan + " で 2 回中 2 回失敗\n");
+}
+
 TEST(CliLanguage, TheFirstLocaleVariableSetDecides) {
   const std::string english = "tickwell-cli: --node LIST is needed (see --help)\n";
   const std::string japanese = "tickwell-cli: --node LIST を指定してください (--help を参照)\n";
