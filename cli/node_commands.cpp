@@ -67,13 +67,14 @@ bool Overlay(const NodeWork& work, NodeMirror& mirror, NodeReport& report) {
     if (!change[k] || k < mirror.output_count) {
       continue;
     }
-    const std::string has = "the node has " + std::to_string(mirror.output_count) + " outputs";
+    const std::string named = std::to_string(k + 1);
+    const std::string has = std::to_string(mirror.output_count);
     // A file that names more outputs than the node has is from another model.
-    report.error = Told([&] {
-      return work.origin.empty() ? "DO" + std::to_string(k + 1) + ": " + has
-                                 : work.origin + " holds " + std::to_string(k + 1) + " outputs, " +
-                                       has + ": nothing written";
-    });
+    report.error =
+        work.origin.empty()
+            ? Wrapped("DO%1: the node has %2 outputs", {Message::Same(named), Message::Same(has)})
+            : Wrapped("%1 holds %2 outputs, the node has %3 outputs: nothing written",
+                      {work.origin, Message::Same(named), Message::Same(has)});
     return false;
   }
   const std::optional<int> refused =
@@ -128,8 +129,10 @@ std::string Differences(const NodeSettings& read, const NodeSettings& written) {
   for (size_t k = 0; k < written.outputs.size(); ++k) {
     if (read.outputs[k] != written.outputs[k]) {
       const int channel = static_cast<int>(k);
-      text += (text.empty() ? "read back " : ", ") + SettingWord(channel, read.outputs[k]) +
-              " after writing " + SettingWord(channel, written.outputs[k]);
+      const std::string difference =
+          Filled(Tr("%1 after writing %2"),
+                 {SettingWord(channel, read.outputs[k]), SettingWord(channel, written.outputs[k])});
+      text += text.empty() ? Filled(Tr("read back %1"), {difference}) : Tr(", ") + difference;
     }
   }
   return text;
@@ -165,7 +168,7 @@ void Apply(Session& session, const NodeWork& work, const Options& options, NodeR
   if (const int read_cause = workflow::ReadSettings(session); read_cause != 0) {
     Fail(session, options.exchange_budget, report, read_cause);
     if (!report.interrupted) {
-      report.error = Wrapped("read-back: %1", report.error);
+      report.error = Wrapped("read-back: %1", {report.error});
     }
     report.write = steps;
     return;

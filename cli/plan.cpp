@@ -66,7 +66,7 @@ class PlanBuilder {
       work_.push_back({endpoint, {}});
       found = work_.end() - 1;
     }
-    found->nodes.push_back({node.value, settings.value, where});
+    found->nodes.push_back({node.value, settings.value, Message::Same(where)});
     return {};
   }
 

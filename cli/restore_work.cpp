@@ -49,7 +49,7 @@ Work RestoreWork(const Backup& backup, const std::vector<Endpoint>& gateways,
       return GatewayName(gateway.gateway) == node.gateway;
     });
     if (own == work.end()) {
-      return Work::Failure(node.work.origin + ": node " + std::to_string(node.work.node) + " of " +
+      return Work::Failure(node.work.origin.shown + ": node " + std::to_string(node.work.node) + " of " +
                            node.gateway + ", which is not among the gateways given (" +
                            Names(gateways) + ")");
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/settings_words.h"
+#include "messages/message.h"
 #include "protocol/session.h"
 
 namespace tickwell::cli {
@@ -15,7 +16,7 @@ struct NodeWork {
   int node = 0;
   SettingsChange settings;
   // Where settings came from when a file gave them ("site.csv line 4"), for the messages.
-  std::string origin;
+  Message origin;
 };
 
 // One gateway's nodes, in the order they are worked on.

@@ -6,6 +6,7 @@
 
 #include "cli/gateway_address.h"
 #include "link/resolved_address.h"
+#include "messages/translate.h"
 
 namespace tickwell::cli {
 namespace {
@@ -54,20 +55,24 @@ Parsed<RunWork> JoinSameGateways(RunWork work, const AddressOf& address_of) {
     GatewayWork& into = joined.gateways[static_cast<size_t>(first - joined_addresses.begin())];
     const std::string later_name = GatewayName(gateway.gateway);
     const std::string first_name = GatewayName(into.gateway);
-    const std::string same = later_name + " and " + first_name + " are one gateway, at " + address;
+    const std::string same =
+        Filled(Tr("%1 and %2 are one gateway, at %3"), {later_name, first_name, address});
     for (NodeWork& node : gateway.nodes) {
       const auto before = std::find_if(into.nodes.begin(), into.nodes.end(),
                                        [&node](const NodeWork& n) { return n.node == node.node; });
       if (before == into.nodes.end()) {
         into.nodes.push_back(std::move(node));
-      } else if (before->origin != node.origin) {
+      } else if (before->origin.english != node.origin.english) {
+        const std::string address_text = std::to_string(node.node);
         return Parsed<RunWork>::Failure(
-            node.origin + ": node " + std::to_string(node.node) + " of " + later_name +
-            " a second time" + (before->origin.empty() ? "" : " (" + before->origin + ")") + ": " +
-            same);
+            before->origin.empty() ? Filled(Tr("%1: node %2 of %3 a second time: %4"),
+                                            {node.origin.shown, address_text, later_name, same})
+                                   : Filled(Tr("%1: node %2 of %3 a second time (%4): %5"),
+                                            {node.origin.shown, address_text, later_name,
+                                             before->origin.shown, same}));
       }
     }
-    joined.notes.push_back(same + ": worked on once, as " + first_name);
+    joined.notes.push_back(Filled(Tr("%1: worked on once, as %2"), {same, first_name}));
   }
   return {std::move(joined), {}};
 }

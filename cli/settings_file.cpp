@@ -141,7 +141,7 @@ class BackupBuilder {
                               " was not read; left out");
       return {};
     }
-    BackupNode read{gateway, {.node = address, .settings = {}, .origin = where}};
+    BackupNode read{gateway, {.node = address, .settings = {}, .origin = Message::Same(where)}};
     if (const std::string why = ReadOutputs(line.value("settings", Json()), read.work.settings);
         !why.empty()) {
       return why;

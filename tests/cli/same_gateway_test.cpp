@@ -41,7 +41,7 @@ TEST(SameGateway, NamesOfOneAddressAreOneGatewayUnderTheFirstName) {
     return Endpoint{LanEndpoint{host, port}};
   };
   const auto row = [](int node, int line) {
-    return NodeWork{node, {}, "p line " + std::to_string(line)};
+    return NodeWork{node, {}, Message::Same("p line " + std::to_string(line))};
   };
   const std::string same = "b:1 and a:1 are one gateway, at 10.0.0.1:1";
   const struct {
