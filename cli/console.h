@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "messages/display_width.h"
 #include "platform/console_text.h"
 
 namespace tickwell::cli {
@@ -58,7 +59,7 @@ class Console {
 
   void EraseStatus() {
     if (!status_.empty()) {
-      std::string blank(status_.size() + 2, ' ');
+      std::string blank(DisplayWidth(status_) + 2, ' ');
       blank.front() = '\r';
       blank.back() = '\r';
       WriteText(stderr, blank);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "link/frame_text.h"
+#include "messages/translate.h"
 
 namespace tickwell::cli {
 namespace {
@@ -17,21 +18,18 @@ std::string Milliseconds(std::chrono::steady_clock::duration took) {
 }  // namespace
 
 void FrameTrace::NodeDone(int node, std::chrono::steady_clock::duration took) {
-  console_.Err(gateway_ + " node " + std::to_string(node) + " done in " + Milliseconds(took));
+  console_.Err(
+      Filled(Tr("%1 node %2 done in %3"), {gateway_, std::to_string(node), Milliseconds(took)}));
 }
 
 void FrameTrace::Open(std::string_view address, std::chrono::steady_clock::duration took,
                       std::string_view failure) {
   if (!address.empty()) {
-    console_.Err(gateway_ + " open: resolved to " + std::string(address));
+    console_.Err(Filled(Tr("%1 open: resolved to %2"), {gateway_, address}));
   }
-  std::string line = gateway_ + " open: ";
-  if (failure.empty()) {
-    line.append("done in ").append(Milliseconds(took));
-  } else {
-    line.append("failed after ").append(Milliseconds(took)).append(": ").append(failure);
-  }
-  console_.Err(line);
+  console_.Err(failure.empty() ? Filled(Tr("%1 open: done in %2"), {gateway_, Milliseconds(took)})
+                               : Filled(Tr("%1 open: failed after %2: %3"),
+                                        {gateway_, Milliseconds(took), failure}));
 }
 
 void FrameTrace::Note(std::string_view what) {
@@ -53,7 +51,7 @@ void FrameTrace::Frame(FrameDirection direction, std::string_view frame) {
         line += "  " + Milliseconds(now - sent_at_);
         break;
       case FrameDirection::kStale:
-        line += "  stale: answers nothing";
+        line += "  " + Tr("stale: answers nothing");
         break;
     }
   }

@@ -13,6 +13,7 @@
 #include "cli/gateway_address.h"
 #include "cli/node_commands.h"
 #include "link/gateway_link.h"
+#include "messages/translate.h"
 #include "protocol/session.h"
 
 namespace tickwell::cli {
@@ -90,8 +91,8 @@ class GatewayRun {
       return std::nullopt;
     }
     if (options_.verbose) {
-      trace_.Note(lost != 0 ? "the gateway has hung up; opening the link again"
-                            : "the last open failed; opening the link again");
+      trace_.Note(lost != 0 ? Tr("the gateway has hung up; opening the link again")
+                            : Tr("the last open failed; opening the link again"));
     }
     session_.Close();
     Open();

@@ -1,8 +1,11 @@
 #include "cli/report_format.h"
 
+#include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include "cli/cause_text.h"
+#include "messages/display_width.h"
 #include "messages/translate.h"
 
 namespace tickwell::cli {
@@ -11,15 +14,48 @@ namespace {
 constexpr char kActive[] = "Active";
 constexpr char kNonActive[] = "Non-active";
 
+// Widths in the columns a terminal gives the text, so that a Japanese header lines up.
 std::string Padded(std::string text, size_t width) {
-  if (text.size() < width) {
-    text.append(width - text.size(), ' ');
+  const size_t shown = DisplayWidth(text);
+  if (shown < width) {
+    text.append(width - shown, ' ');
   }
   return text;
 }
 
 std::string RightAligned(const std::string& text, size_t width) {
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+  const size_t shown = DisplayWidth(text);
+  return shown < width ? std::string(width - shown, ' ') + text : text;
+}
+
+// A column of the table: at least as wide as its header in the language shown.
+struct Column {
+  const char* header;
+  size_t width;
+  bool right;
+
+  size_t Width() const { return std::max(width, DisplayWidth(Tr(header))); }
+  std::string Cell(const std::string& text) const {
+    return right ? RightAligned(text, Width()) : Padded(text, Width());
+  }
+  std::string Header() const { return Cell(Tr(header)); }
+};
+
+Column GatewayColumn(size_t gateway_width) {
+  return {Marked("GATEWAY"), gateway_width, false};
+}
+
+constexpr Column kNode{Marked("NODE"), 4, true};
+constexpr Column kState{Marked("STATE"), 12, false};
+constexpr std::array kFacts{
+    Column{Marked("MODEL"), 8, false},  Column{Marked("CODE"), 4, true},
+    Column{Marked("EXT"), 5, true},     Column{Marked("ID"), 5, true},
+    Column{Marked("OUTPUTS"), 9, true},
+};
+
+// The gateway and node columns that every line starts with.
+std::string Lead(const std::string& gateway, const std::string& node, size_t gateway_width) {
+  return GatewayColumn(gateway_width).Cell(gateway) + "  " + kNode.Cell(node) + "  ";
 }
 
 const char* StateText(bool running) {
@@ -56,28 +92,28 @@ std::string Joined(const std::vector<std::string>& names) {
 // "; written OC DO1; unanswered DO2; not written DO3", the empty parts left out.
 std::string StepsText(const WriteSteps& steps) {
   std::string text;
-  for (const auto& [label, names] :
-       {std::pair{"written", &steps.written}, std::pair{"unanswered", &steps.unanswered},
-        std::pair{"not written", &steps.not_written}}) {
+  for (const auto& [label, names] : {std::pair{Marked("written %1"), &steps.written},
+                                     std::pair{Marked("unanswered %1"), &steps.unanswered},
+                                     std::pair{Marked("not written %1"), &steps.not_written}}) {
     if (!names->empty()) {
-      text += std::string("; ") + label + " " + Joined(*names);
+      text += "; " + Filled(Tr(label), {Joined(*names)});
     }
   }
-  return text.empty() ? "; nothing written" : text;
+  return text.empty() ? "; " + Tr("nothing written") : text;
 }
 
 // "would change DO1=on:5:5 -> DO1=on:10:20, DO3=...", or that nothing would.
 std::string ChangesText(const std::vector<OutputChange>& changes) {
   if (changes.empty()) {
-    return "nothing would change";
+    return Tr("nothing would change");
   }
-  std::string text = "would change ";
+  std::string list;
   for (size_t i = 0; i < changes.size(); ++i) {
     const OutputChange& change = changes[i];
-    text += (i == 0 ? "" : ", ") + SettingWord(change.channel, change.from) + " -> " +
+    list += (i == 0 ? "" : Tr(", ")) + SettingWord(change.channel, change.from) + " -> " +
             SettingWord(change.channel, change.to);
   }
-  return text;
+  return Filled(Tr("would change %1"), {list});
 }
 
 nlohmann::ordered_json OutputJson(int channel, const OutputSetting& output) {
@@ -88,27 +124,35 @@ nlohmann::ordered_json OutputJson(int channel, const OutputSetting& output) {
 }
 
 std::string FactsColumns(const NodeFacts& facts) {
-  return Padded(facts.model_name, 8) + RightAligned(std::to_string(facts.model_code), 4) +
-         RightAligned(std::to_string(facts.extended_code), 5) +
-         RightAligned(std::to_string(facts.id), 5) + RightAligned(std::to_string(facts.outputs), 9);
+  const std::array<std::string, kFacts.size()> cells{
+      facts.model_name, std::to_string(facts.model_code), std::to_string(facts.extended_code),
+      std::to_string(facts.id), std::to_string(facts.outputs)};
+  std::string columns;
+  for (size_t k = 0; k < kFacts.size(); ++k) {
+    columns += kFacts[k].Cell(cells[k]);
+  }
+  return columns;
 }
 
 }  // namespace
 
 std::string PlainHeader(Command command, size_t gateway_width) {
-  std::string header = Padded("GATEWAY", gateway_width) + "  NODE  ";
+  const std::string header = Lead(Tr("GATEWAY"), Tr("NODE"), gateway_width);
   if (ShowsFacts(command)) {
-    return header + "MODEL   CODE  EXT   ID  OUTPUTS";
+    std::string facts;
+    for (const Column& column : kFacts) {
+      facts += column.Header();
+    }
+    return header + facts;
   }
   if (ShowsOutputs(command)) {
-    return header + Padded("STATE", 12) + "OUTPUTS";
+    return header + kState.Header() + Tr("OUTPUTS");
   }
-  return header + "STATE";
+  return header + Tr(kState.header);
 }
 
 std::string PlainLine(Command command, const NodeReport& report, size_t gateway_width) {
-  std::string line = Padded(report.gateway, gateway_width) + "  " +
-                     RightAligned(std::to_string(report.node), 4) + "  ";
+  const std::string line = Lead(report.gateway, std::to_string(report.node), gateway_width);
   if (!report.started) {
     return line + Tr(kNotStartedText);
   }
@@ -120,15 +164,16 @@ std::string PlainLine(Command command, const NodeReport& report, size_t gateway_
     return line + FactsColumns(*report.facts);
   }
   if (ShowsOutputs(command)) {
-    return line + Padded(StateText(report.settings->running), 12) +
+    return line + kState.Cell(StateText(report.settings->running)) +
            (report.changes ? ChangesText(*report.changes) : Words(*report.settings));
   }
   return line + StateText(*report.was_running) + " -> " + StateText(report.settings->running);
 }
 
 std::string PlainReopenLine(const NodeReport& report, size_t gateway_width) {
-  return Padded(report.gateway, gateway_width) + "        opening the link again: " +
-         (*report.reopened == 0 ? "the last open failed" : LossText(*report.reopened));
+  return Lead(report.gateway, "", gateway_width) +
+         Filled(Tr("opening the link again: %1"),
+                {*report.reopened == 0 ? Tr("the last open failed") : LossText(*report.reopened)});
 }
 
 std::string JsonLine(Command command, const NodeReport& report,

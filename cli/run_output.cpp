@@ -6,6 +6,7 @@
 #include "cli/gateway_address.h"
 #include "cli/progress.h"
 #include "cli/report_format.h"
+#include "messages/display_width.h"
 #include "messages/translate.h"
 
 namespace tickwell::cli {
@@ -13,7 +14,7 @@ namespace tickwell::cli {
 RunOutput::RunOutput(const Options& options, const RunWork& work, Console& console, bool progress)
     : options_(options), work_(work), console_(console), progress_(progress) {
   for (const GatewayWork& gateway : work.gateways) {
-    width_ = std::max(width_, GatewayName(gateway.gateway).size());
+    width_ = std::max(width_, DisplayWidth(GatewayName(gateway.gateway)));
   }
 }
 
@@ -56,7 +57,8 @@ RoundEnd RunOutput::RunRound(GatewayRuns& runs, const std::optional<RoundStamp>&
       console_.Out(PlainReopenLine(report, width_));
     }
     if (!console_.Out(Line(report, stamp)) && report.wrote) {
-      end.unreported_writes.push_back(report.gateway + " node " + std::to_string(report.node));
+      end.unreported_writes.push_back(
+          Filled(Tr("%1 node %2"), {report.gateway, std::to_string(report.node)}));
     }
   });
   if (scan && !options_.json && !options_.csv) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/serial_open_hint.h"
+#include "messages/translate.h"
 
 namespace tickwell::cli {
 namespace {
@@ -30,15 +31,12 @@ std::string DeviceGroup(const std::string& device) {
 std::string SerialOpenHint(int cause, const std::string& device) {
   if (cause == EACCES) {
     const std::string group = DeviceGroup(device);
-    std::string hint = "; to use it, join the group ";
-    hint.append(group)
-        .append(" (sudo usermod -aG ")
-        .append(group)
-        .append(" $USER), then log in again");
-    return hint;
+    return Filled(
+        Tr("; to use it, join the group %1 (sudo usermod -aG %1 $USER), then log in again"),
+        {group});
   }
   if (cause == ENOTTY) {
-    return "; it is not a serial port";
+    return Tr("; it is not a serial port");
   }
   return {};
 }

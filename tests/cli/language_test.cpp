@@ -52,36 +52,91 @@ CliRun RunIn(const std::map<std::string, std::string>& locale,
 const std::map<std::string, std::string> kJapanese = {{"LANG", "ja_JP.UTF-8"}};
 const std::map<std::string, std::string> kEnglish = {{"LANG", "C"}};
 
-TEST(CliLanguage, ResultLinesFollowTheLocaleAndJsonDoesNot) {
+TEST(CliLanguage, ResultLinesFollowTheLocaleAndJsonAndCsvDoNot) {
   // Node 1 answers with two outputs, node 2 is silent.
   SiteGateway gateway({SiteNode(1, 8, {{{0, 7, 8}, {1, 255, 1}}}), SiteNode(2, 8, {})});
   gateway.sim().SetSilent(2, true);
+  const std::string lan = gateway.lan();
+  // "ゲートウェイ" takes 12 columns of a terminal, "ノード" 6, "コード" 6: the columns widen for
+  // them, and the node's own words, the dialog's, stay.
+  const std::string pad(lan.size() - 12, ' ');
   const std::string timeout = "通信エラー : 20003(タイムアウト)";
-  for (const char* command : {"read", "identify"}) {
-    const std::vector<std::string> args{"--lan", gateway.lan(), "-n", "1,2", "-t", "300", command};
+  const struct {
+    const char* command;
+    std::string header;
+    std::string line;
+  } cases[] = {
+      {"read", "ゲートウェイ" + pad + "  ノード  状態        出力",
+       lan + "       1  Non-active  DO1=off:7:8 DO2=on:255:1"},
+      {"identify", "ゲートウェイ" + pad + "  ノード  機種    コード 拡張   ID     出力",
+       lan + "       1  KX-108       8    0    1        2"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> args{"--lan", lan, "-n", "1,2", "-t", "300", c.command};
     const CliRun english = RunIn(kEnglish, args);
     const CliRun japanese = RunIn(kJapanese, args);
     ASSERT_EQ(english.OutLines().size(), 3u) << english.out;
     ASSERT_EQ(japanese.OutLines().size(), 3u) << japanese.out;
     EXPECT_EQ(english.status, 1);
     EXPECT_EQ(japanese.status, english.status);
-    // The node's own line is the same in both: its words are the dialog's.
-    EXPECT_EQ(japanese.OutLines()[1], english.OutLines()[1]);
+    EXPECT_TRUE(english.OutLines()[0].starts_with("GATEWAY" + std::string(lan.size() - 7, ' ') +
+                                                  "  NODE  "))
+        << english.OutLines()[0];
+    EXPECT_EQ(japanese.OutLines()[0], c.header);
+    EXPECT_EQ(japanese.OutLines()[1], c.line);
     EXPECT_TRUE(
         english.OutLines()[2].ends_with("    2  failed: " + timeout + " (no answer within 300 ms)"))
         << english.OutLines()[2];
-    EXPECT_TRUE(japanese.OutLines()[2].ends_with("    2  失敗: " + timeout +
+    EXPECT_TRUE(japanese.OutLines()[2].ends_with("     2  失敗: " + timeout +
                                                  " (300 ms以内に応答がありません)"))
         << japanese.OutLines()[2];
 
-    std::vector<std::string> json = args;
-    json.push_back("--json");
-    const CliRun english_json = RunIn(kEnglish, json);
-    const CliRun japanese_json = RunIn(kJapanese, json);
-    EXPECT_NE(english_json.out.find("no answer within 300 ms"), std::string::npos);
-    EXPECT_EQ(japanese_json.out, english_json.out);
-    EXPECT_EQ(japanese_json.status, english_json.status);
+    for (const char* script : {"--json", "--csv"}) {
+      std::vector<std::string> scripted = args;
+      scripted.push_back(script);
+      const CliRun english_script = RunIn(kEnglish, scripted);
+      const CliRun japanese_script = RunIn(kJapanese, scripted);
+      EXPECT_NE(english_script.out.find("no answer within 300 ms"), std::string::npos);
+      EXPECT_EQ(japanese_script.out, english_script.out) << script;
+      EXPECT_EQ(japanese_script.status, english_script.status);
+    }
   }
+}
+
+TEST(CliLanguage, AnApplysStepsAndADryRunsChangesInJapanese) {
+  SiteGateway gateway({SiteNode(1, 8, {{{0, 7, 8}, {1, 255, 1}}})});
+  const std::string lan = gateway.lan();
+  const std::string plan =
+      TextFile("gateway,node,settings\n" + lan + ",1,DO1=off:7:8 DO2=off:9:9\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } dry_runs[] = {
+      {{"apply", "--plan", plan, "--dry-run"},
+       "       1  Non-active  変更予定 DO2=on:255:1 -> DO2=off:9:9"},
+      {{"--lan", lan, "-n", "1", "apply", "--dry-run", "DO1=off:7:8"},
+       "       1  Non-active  変更はありません"},
+  };
+  for (const auto& c : dry_runs) {
+    const CliRun dry = RunIn(kJapanese, c.args);
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    ASSERT_EQ(dry.OutLines().size(), 2u) << dry.out;
+    EXPECT_EQ(dry.OutLines()[1], lan + c.line);
+    std::vector<std::string> json = c.args;
+    json.insert(json.begin(), "--json");
+    EXPECT_EQ(RunIn(kJapanese, json).out, RunIn(kEnglish, json).out);
+  }
+
+  // Node 1's connect takes 5 answers, OC one: DO1's times go unanswered.
+  gateway.sim().SetAnswerLimit(1, 6);
+  const CliRun japanese =
+      RunIn(kJapanese, {"--lan", lan, "-n", "1", "-t", "300", "apply", "DO1=on:3:4 DO2=on:5:6"});
+  EXPECT_EQ(japanese.status, 1);
+  ASSERT_EQ(japanese.OutLines().size(), 2u) << japanese.out;
+  EXPECT_EQ(japanese.OutLines()[1],
+            lan +
+                "       1  失敗: 通信エラー : 20003(タイムアウト) (300 ms以内に応答がありません)"
+                "; 書き込み済み OC; 応答なし DO1; 未書き込み DO2");
 }
 
 TEST(CliLanguage, CountsSummariesAndNotesInJapanese) {
