@@ -71,7 +71,7 @@ size_t DisplayWidth(std::string_view text) {
       ++k;
       continue;
     }
-    width += In(kWide, c) ? 2 : In(kNone, c) ? 0 : 1;
+    width += In(kNone, c) ? 0 : In(kWide, c) ? 2 : 1;
     k += length;
   }
   return width;

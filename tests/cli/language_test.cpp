@@ -159,6 +159,21 @@ TEST(CliLanguage, CountsSummariesAndNotesInJapanese) {
                             lan + " で 2 回中 2 回失敗\n");
 }
 
+TEST(CliLanguage, AJapaneseProgressLineIsBlankedOverTheColumnsItTakes) {
+  // Two silent addresses hold the scan past the half second before the line is drawn.
+  SiteGateway gateway({SiteNode(1, 8, {}), SiteNode(2, 8, {}), SiteNode(3, 8, {})});
+  gateway.sim().SetSilent(2, true);
+  gateway.sim().SetSilent(3, true);
+  const Locale in(kJapanese);
+  const CliRun drawn = CliProcess({"--lan", gateway.lan(), "--node", "1:3", "-t", "300", "scan"},
+                                  CliOutput::kPipe, CliError::kTerminal)
+                           .Wait();
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  // 22 columns in 34 bytes: the terminal keeps nothing of it, and no blank wraps onto a new row.
+  const std::string last = "3/3 アドレス、1 件応答";
+  EXPECT_TRUE(drawn.err.ends_with(last + "\r" + std::string(22, ' ') + "\r")) << drawn.err;
+}
+
 TEST(CliLanguage, TheFirstLocaleVariableSetDecides) {
   const std::string english = "tickwell-cli: --node LIST is needed (see --help)\n";
   const std::string japanese = "tickwell-cli: --node LIST を指定してください (--help を参照)\n";
