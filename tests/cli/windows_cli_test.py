@@ -88,21 +88,31 @@ def check_system_words_in_japanese(cli):
 
 
 def check_lines_in_japanese(cli, address):
-    """A Japanese user's UI language: the lines a person reads in Japanese, JSON and the exit
-    status as in English."""
+    """A Japanese user's UI language: the lines a person reads in Japanese, the table's columns
+    as wide as their headers show; JSON, CSV and the exit status as in English."""
     japanese = dict(os.environ, LC_ALL="ja_JP.UTF-8", LANG="ja_JP.UTF-8")
     english = dict(os.environ, LC_ALL="C", LANG="C")
     runs = {}
     for name, env in (("ja", japanese), ("en", english)):
-        for form in ([], ["--json"]):
+        for form in ([], ["--json"], ["--csv"]):
             done = subprocess.run(cli + ["-l", address, "-n", "1,3", "-t", "300", "identify"] +
                                   form, capture_output=True, timeout=120, env=env)
-            runs[name, bool(form)] = (done.returncode, done.stdout.decode("utf-8"))
-    if runs["ja", True] != runs["en", True] or runs["ja", False][0] != runs["en", False][0]:
-        fail(f"JSON or status differ by language: {runs!r}")
+            runs[name, tuple(form)] = (done.returncode, done.stdout.decode("utf-8"))
+    for form in (("--json",), ("--csv",)):
+        if runs["ja", form] != runs["en", form]:
+            fail(f"{form[0]} differs by language: {runs!r}")
+    if runs["ja", ()][0] != runs["en", ()][0]:
+        fail(f"the status differs by language: {runs!r}")
+    table = runs["ja", ()][1].splitlines()
     shown = "失敗: 通信エラー : 20003(タイムアウト) (300 ms以内に応答がありません)"
-    if not runs["ja", False][1].splitlines()[-1].endswith("    3  " + shown):
-        fail(f"a Japanese failure line: {runs['ja', False]!r}")
+    if (not table[0].startswith("ゲートウェイ") or "  ノード  機種    コード 拡張" not in table[0]
+            or not table[-1].endswith("     3  " + shown)):
+        fail(f"a Japanese table: {runs['ja', ()]!r}")
+    done = subprocess.run(cli + ["-l", address, "-n", "1", "apply", "--dry-run", "DO1=on:1:2"],
+                          capture_output=True, timeout=120, env=japanese)
+    lines = done.stdout.decode("utf-8").splitlines()
+    if done.returncode != 0 or len(lines) != 2 or "変更予定 DO1=" not in lines[1]:
+        fail(f"a Japanese dry run: {done.returncode}, {lines!r}")
     done = subprocess.run(cli + ["-l", address, "-n", "1", "-n", "2", "identify"],
                           capture_output=True, timeout=120, env=japanese)
     refused = ('tickwell-cli: --node が 2 回指定されています ("1", "2")。'
