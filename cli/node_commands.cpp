@@ -70,9 +70,9 @@ bool Overlay(const NodeWork& work, NodeMirror& mirror, NodeReport& report) {
     const std::string has = "the node has " + std::to_string(mirror.output_count) + " outputs";
     // A file that names more outputs than the node has is from another model.
     report.error = Told([&] {
-      return work.origin.empty() ? "DO" + std::to_string(k + 1) + ": " + has
-                                 : work.origin + " holds " + std::to_string(k + 1) + " outputs, " +
-                                       has + ": nothing written";
+      return !work.origin ? "DO" + std::to_string(k + 1) + ": " + has
+                          : PlaceName(work.origin) + " holds " + std::to_string(k + 1) +
+                                " outputs, " + has + ": nothing written";
     });
     return false;
   }

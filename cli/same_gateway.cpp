@@ -62,9 +62,9 @@ Parsed<RunWork> JoinSameGateways(RunWork work, const AddressOf& address_of) {
         into.nodes.push_back(std::move(node));
       } else if (before->origin != node.origin) {
         return Parsed<RunWork>::Failure(
-            node.origin + ": node " + std::to_string(node.node) + " of " + later_name +
-            " a second time" + (before->origin.empty() ? "" : " (" + before->origin + ")") + ": " +
-            same);
+            PlaceName(node.origin) + ": node " + std::to_string(node.node) + " of " + later_name +
+            " a second time" + (!before->origin ? "" : " (" + PlaceName(before->origin) + ")") +
+            ": " + same);
       }
     }
     joined.notes.push_back(same + ": worked on once, as " + first_name);
