@@ -166,6 +166,8 @@ TEST(CliLanguage, RefusedWordsAndFilesInJapanese) {
   const std::string bad_node = TextFile(header + row + "\n" + lan + ",300,DO1=on:5:5\n");
   const std::string unknown_key = TextFile("{\"node\": 1, \"ok\": true, \"colour\": \"red\"}\n");
   const std::string empty = TextFile(header);
+  // The fault after a number below zero: the line is where the text stops being JSON.
+  const std::string broken = TextFile("[\n  {\"node\": -1, \"ok\": false},\n  {\"node\" 2}\n]\n");
   const struct {
     std::vector<std::string> args;
     std::string line;
@@ -191,6 +193,7 @@ TEST(CliLanguage, RefusedWordsAndFilesInJapanese) {
       {{"--lan", lan, "apply", "--from", unknown_key},
        unknown_key + " の 1 行目: \"colour\" は read --json のキーではありません"},
       {{"apply", "--plan", empty}, empty + ": 適用する行がありません"},
+      {{"--lan", lan, "apply", "--from", broken}, broken + " の 3 行目: JSON ではありません"},
   };
   for (const auto& c : cases) {
     const CliRun english = RunIn(kEnglish, c.args);
