@@ -1,5 +1,7 @@
 #include "cli/csv.h"
 
+#include "messages/translate.h"
+
 namespace tickwell::cli {
 
 std::string CsvJoined(const std::vector<std::string>& fields) {
@@ -30,7 +32,7 @@ Parsed<std::vector<std::string>> CsvFields(std::string_view line) {
     if (at < line.size() && line[at] == '"') {
       for (++at;; ++at) {
         if (at >= line.size()) {
-          return Parsed<std::vector<std::string>>::Failure("a quoted field is not closed");
+          return Parsed<std::vector<std::string>>::Failure(Tr("a quoted field is not closed"));
         }
         if (line[at] == '"') {
           if (at + 1 < line.size() && line[at + 1] == '"') {
@@ -44,13 +46,13 @@ Parsed<std::vector<std::string>> CsvFields(std::string_view line) {
         field.push_back(line[at]);
       }
       if (at < line.size() && line[at] != ',') {
-        return Parsed<std::vector<std::string>>::Failure("text after a quoted field");
+        return Parsed<std::vector<std::string>>::Failure(Tr("text after a quoted field"));
       }
     } else {
       const size_t end = std::min(line.find(',', at), line.size());
       field.assign(line.substr(at, end - at));
       if (field.find('"') != std::string::npos) {
-        return Parsed<std::vector<std::string>>::Failure("a quote inside an unquoted field");
+        return Parsed<std::vector<std::string>>::Failure(Tr("a quote inside an unquoted field"));
       }
       at = end;
     }

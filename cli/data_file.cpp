@@ -8,6 +8,7 @@
 #include "cli/field_text.h"
 #include "cli/utf16_text.h"
 #include "command_line/shown_text.h"
+#include "messages/translate.h"
 #include "platform/standard_input.h"
 
 namespace tickwell::cli {
@@ -33,7 +34,15 @@ size_t NextLine(std::string_view text, size_t end) {
 }  // namespace
 
 std::string DataFileName(const std::string& name) {
-  return name == "-" ? "standard input" : ShownText(name);
+  return name == "-" ? Tr("standard input") : ShownText(name);
+}
+
+std::string PlaceName(const std::optional<DataPlace>& place) {
+  if (!place) {
+    return {};
+  }
+  return Filled(place->entry ? Tr("%1 entry %2") : Tr("%1 line %2"),
+                {DataFileName(place->file), std::to_string(place->number)});
 }
 
 Parsed<std::string> ReadDataFile(const std::string& name) {
@@ -45,7 +54,7 @@ Parsed<std::string> ReadDataFile(const std::string& name) {
   if (name != "-") {
     owned.reset(std::fopen(name.c_str(), "rb"));
     if (!owned) {
-      return refuse("cannot be opened (" + std::generic_category().message(errno) + ")");
+      return refuse(Filled(Tr("cannot be opened (%1)"), {std::generic_category().message(errno)}));
     }
     file = owned.get();
   } else {
@@ -57,14 +66,14 @@ Parsed<std::string> ReadDataFile(const std::string& name) {
     const size_t got = std::fread(buffer, 1, sizeof buffer, file);
     bytes.append(buffer, got);
     if (bytes.size() > kLargestFile) {
-      return refuse("larger than 4 MiB");
+      return refuse(Tr("larger than 4 MiB"));
     }
     if (got < sizeof buffer) {
       break;
     }
   }
   if (std::ferror(file)) {
-    return refuse("cannot be read (" + std::generic_category().message(errno) + ")");
+    return refuse(Filled(Tr("cannot be read (%1)"), {std::generic_category().message(errno)}));
   }
   return DataText(bytes, name);
 }
@@ -75,21 +84,22 @@ Parsed<std::string> DataText(std::string_view bytes, const std::string& name) {
     const bool big_endian = bytes.starts_with(kUtf16BigMark);
     const std::optional<std::string> utf8 = Utf8FromUtf16(bytes.substr(2), big_endian);
     if (!utf8) {
-      return Parsed<std::string>::Failure(DataFileName(name) + ": not the UTF-16 text that its " +
-                                          "byte order mark (" + (big_endian ? "FE FF" : "FF FE") +
-                                          ") says");
+      return Parsed<std::string>::Failure(
+          DataFileName(name) + ": " +
+          Filled(Tr("not the UTF-16 text that its byte order mark (%1) says"),
+                 {big_endian ? "FE FF" : "FF FE"}));
     }
     text = *utf8;
   } else {
     text = bytes.substr(bytes.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0);
   }
   if (const size_t at = ControlCharacterAt(text, "\t\r\n"); at != std::string::npos) {
-    const std::string where =
-        DataFileName(name) + " line " + std::to_string(LineNumberAt(text, at));
+    const std::string where = PlaceName(DataPlace{.file = name, .number = LineNumberAt(text, at)});
     return Parsed<std::string>::Failure(
-        where + (text[at] == '\0'
-                     ? ": holds a zero byte: not a text file in UTF-8"
-                     : ": holds a control character, " + ShownText(text.substr(at, 1))));
+        where + ": " +
+        (text[at] == '\0'
+             ? Tr("holds a zero byte: not a text file in UTF-8")
+             : Filled(Tr("holds a control character, %1"), {ShownText(text.substr(at, 1))})));
   }
   return {text, {}};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,19 @@ Parsed<std::string> DataText(std::string_view bytes, const std::string& name);
 
 // How messages name the file: its name, escaped, or "standard input" for "-".
 std::string DataFileName(const std::string& name);
+
+// Where a row or an entry of a data file was read. It is named only when told, so that a
+// message composed in English for JSON names it in English too.
+struct DataPlace {
+  std::string file;    // as given: "-" for standard input
+  bool entry = false;  // an entry of a JSON list, or else a line
+  size_t number = 0;   // from 1
+
+  bool operator==(const DataPlace&) const = default;
+};
+
+// "site.csv line 4", "standard input entry 2"; empty without a place.
+std::string PlaceName(const std::optional<DataPlace>& place);
 
 // The lines of text, without their ends: "\r\n", "\n", or "\r" alone as old Mac files have.
 std::vector<std::string_view> TextLines(std::string_view text);

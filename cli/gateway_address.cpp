@@ -5,6 +5,7 @@
 
 #include "cli/decimal.h"
 #include "cli/field_text.h"
+#include "messages/translate.h"
 #include "operator_input/com_port.h"
 #include "operator_input/text_rules.h"
 
@@ -27,10 +28,10 @@ bool SerialPortName(std::string_view text) {
 
 std::string UnnamedCharacters(std::string_view text) {
   if (const size_t at = ControlCharacterAt(text); at != std::string::npos) {
-    return "holds a control character, " + ShownText(text.substr(at, 1));
+    return Filled(Tr("holds a control character, %1"), {ShownText(text.substr(at, 1))});
   }
   if (ShownText(text) != text) {
-    return "holds bytes that are not UTF-8 text, or an invisible mark, as no name does";
+    return Tr("holds bytes that are not UTF-8 text, or an invisible mark, as no name does");
   }
   return {};
 }
@@ -47,30 +48,28 @@ Parsed<LanEndpoint> ParseGatewayAddress(std::string_view given) {
     return refuse(why);
   }
   if (SerialPortName(text)) {
-    return refuse(
-        "a serial port, not a LAN gateway HOST[:PORT]; a USB gateway is given with --usb DEVICE");
+    return refuse(Tr(
+        "a serial port, not a LAN gateway HOST[:PORT]; a USB gateway is given with --usb DEVICE"));
   }
   if (text.find_first_of("/\\") != std::string::npos) {
-    return refuse("not a host name: HOST or HOST:PORT is wanted");
+    return refuse(Tr("not a host name: HOST or HOST:PORT is wanted"));
   }
   const size_t colon = text.find(':');
   // A bracket or a second colon: an IPv6 literal.
   if (text.starts_with('[') || colon != text.rfind(':')) {
     return refuse(
-        "an IPv6 address, which the link cannot reach: it connects over IPv4 only; give an IPv4 "
-        "address or a host name");
+        Tr("an IPv6 address, which the link cannot reach: it connects over IPv4 only; give an IPv4 "
+           "address or a host name"));
   }
   LanEndpoint gateway{Trim(std::string_view(text).substr(0, colon)), kDefaultGatewayPort};
   if (gateway.host.empty()) {
-    return refuse("no host: HOST or HOST:PORT is wanted");
+    return refuse(Tr("no host: HOST or HOST:PORT is wanted"));
   }
   if (colon != std::string::npos) {
     const std::string port = Trim(std::string_view(text).substr(colon + 1));
     const std::optional<int64_t> number = WholeDecimal(port);
     if (!number || *number < 1 || *number > 65535) {
-      std::string why = "the port ";
-      why.append(Quoted(port)).append(" is not a number from 1 to 65535");
-      return refuse(why);
+      return refuse(Filled(Tr("the port %1 is not a number from 1 to 65535"), {Quoted(port)}));
     }
     gateway.port = std::to_string(*number);
   }

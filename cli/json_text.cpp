@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "messages/translate.h"
+
 namespace tickwell::cli {
 namespace {
 
@@ -44,7 +46,7 @@ JsonText ParseJson(std::string_view text) {
     ErrorFinder finder;
     Json::sax_parse(text, &finder);
     parsed.error_at = std::min(finder.at, text.size());
-    parsed.why = finder.out_of_range ? "a number beyond the range of a double" : "not JSON";
+    parsed.why = finder.out_of_range ? Tr("a number beyond the range of a double") : Tr("not JSON");
   }
   return parsed;
 }

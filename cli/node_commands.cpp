@@ -70,11 +70,12 @@ bool Overlay(const NodeWork& work, NodeMirror& mirror, NodeReport& report) {
     const std::string named = std::to_string(k + 1);
     const std::string has = std::to_string(mirror.output_count);
     // A file that names more outputs than the node has is from another model.
-    report.error =
-        work.origin.empty()
-            ? Wrapped("DO%1: the node has %2 outputs", {Message::Same(named), Message::Same(has)})
-            : Wrapped("%1 holds %2 outputs, the node has %3 outputs: nothing written",
-                      {work.origin, Message::Same(named), Message::Same(has)});
+    report.error = Told([&] {
+      return !work.origin
+                 ? Filled(Tr("DO%1: the node has %2 outputs"), {named, has})
+                 : Filled(Tr("%1 holds %2 outputs, the node has %3 outputs: nothing written"),
+                          {PlaceName(work.origin), named, has});
+    });
     return false;
   }
   const std::optional<int> refused =
@@ -168,7 +169,7 @@ void Apply(Session& session, const NodeWork& work, const Options& options, NodeR
   if (const int read_cause = workflow::ReadSettings(session); read_cause != 0) {
     Fail(session, options.exchange_budget, report, read_cause);
     if (!report.interrupted) {
-      report.error = Wrapped("read-back: %1", {report.error});
+      report.error = Wrapped("read-back: %1", report.error);
     }
     report.write = steps;
     return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/decimal.h"
+#include "messages/translate.h"
 #include "operator_input/node_address.h"
 
 namespace tickwell::cli {
@@ -33,18 +34,19 @@ Parsed<std::vector<int>> ParseNodeList(std::string_view text) {
     const std::optional<int> last =
         dash == std::string_view::npos ? first : Address(item.substr(dash + 1));
     if (!first || !last) {
-      std::string why = Quoted(item);
-      if (item.size() != text.size()) {
-        why.append(" in ").append(Quoted(text));
-      }
-      why.append(" is not a node address from ")
-          .append(NodeRangeText())
-          .append(" nor a range FIRST:LAST or FIRST-LAST of them");
-      return Parsed<std::vector<int>>::Failure(why);
+      const std::string range_end = std::to_string(kMaxNode);
+      return Parsed<std::vector<int>>::Failure(
+          item.size() == text.size()
+              ? Filled(Tr("%1 is not a node address from %2 to %3 nor a range FIRST:LAST or "
+                          "FIRST-LAST of them"),
+                       {Quoted(item), "0", range_end})
+              : Filled(Tr("%1 in %2 is not a node address from %3 to %4 nor a range FIRST:LAST "
+                          "or FIRST-LAST of them"),
+                       {Quoted(item), Quoted(text), "0", range_end}));
     }
     if (*first > *last) {
-      return Parsed<std::vector<int>>::Failure("the range " + Quoted(item) +
-                                               " ends before it starts");
+      return Parsed<std::vector<int>>::Failure(
+          Filled(Tr("the range %1 ends before it starts"), {Quoted(item)}));
     }
     for (int node = *first; node <= *last; ++node) {
       nodes.push_back(node);

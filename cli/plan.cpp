@@ -13,6 +13,7 @@
 #include "cli/field_text.h"
 #include "cli/gateway_address.h"
 #include "cli/json_text.h"
+#include "messages/translate.h"
 #include "operator_input/node_address.h"
 #include "operator_input/text_rules.h"
 
@@ -30,13 +31,14 @@ class PlanBuilder {
  public:
   // An empty text, or why the row is refused.
   std::string Add(std::string_view gateway_text, std::string_view node_text,
-                  std::string_view settings_text, const std::string& where) {
+                  std::string_view settings_text, const DataPlace& where) {
     const Parsed<LanEndpoint> gateway = ParseGatewayAddress(gateway_text);
     if (!gateway.ok()) {
-      return "gateway " + gateway.error;
+      return Filled(Tr("gateway %1"), {gateway.error});
     }
     if (const size_t at = ControlCharacterAt(settings_text, "\t"); at != std::string::npos) {
-      return "settings hold a control character, " + ShownText(settings_text.substr(at, 1));
+      return Filled(Tr("settings hold a control character, %1"),
+                    {ShownText(settings_text.substr(at, 1))});
     }
     std::istringstream split{std::string(settings_text)};
     std::vector<std::string> words;
@@ -44,11 +46,11 @@ class PlanBuilder {
       words.push_back(word);
     }
     if (words.empty()) {
-      return "no settings";
+      return Tr("no settings");
     }
     const Parsed<SettingsChange> settings = ParseSettingsWords(words);
     if (!settings.ok()) {
-      return "settings " + settings.error;
+      return Filled(Tr("settings %1"), {settings.error});
     }
     const Parsed<int> node = NodeOf(node_text);
     if (!node.ok()) {
@@ -57,7 +59,7 @@ class PlanBuilder {
     const Endpoint endpoint = gateway.value;
     const std::string name = GatewayName(endpoint);
     if (!seen_.emplace(name, node.value).second) {
-      return "node " + std::to_string(node.value) + " of " + name + " a second time";
+      return Filled(Tr("node %1 of %2 a second time"), {std::to_string(node.value), name});
     }
     auto found = std::find_if(work_.begin(), work_.end(), [&name](const GatewayWork& work) {
       return GatewayName(work.gateway) == name;
@@ -66,7 +68,7 @@ class PlanBuilder {
       work_.push_back({endpoint, {}});
       found = work_.end() - 1;
     }
-    found->nodes.push_back({node.value, settings.value, Message::Same(where)});
+    found->nodes.push_back({node.value, settings.value, where});
     return {};
   }
 
@@ -78,8 +80,8 @@ class PlanBuilder {
     if (text.empty() || text.size() > 3 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
         !NodeInRange(value = std::stoi(std::string(text)))) {
-      return Parsed<int>::Failure("node " + Quoted(text) + " is not an address from " +
-                                  NodeRangeText());
+      return Parsed<int>::Failure(Filled(Tr("node %1 is not an address from %2 to %3"),
+                                         {Quoted(text), "0", std::to_string(kMaxNode)}));
     }
     return {value, {}};
   }
@@ -110,7 +112,8 @@ Plan CsvPlan(std::string_view text, const std::string& file) {
   bool header = false;
   const std::vector<std::string_view> lines = TextLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string where = DataFileName(file) + " line " + std::to_string(i + 1);
+    const DataPlace place{.file = file, .number = i + 1};
+    const std::string where = PlaceName(place);
     const std::string_view line = lines[i];
     if (line.find_first_not_of(" \t") == std::string_view::npos || line.starts_with('#')) {
       continue;
@@ -128,9 +131,12 @@ Plan CsvPlan(std::string_view text, const std::string& file) {
       if (!fields.ok() || !IsHeader(fields.value)) {
         const bool semicolons =
             fields.ok() && fields.value.size() == 1 && line.find(';') != line.npos;
-        return Plan::Failure(where + ": the header " + Quoted(kCsvHeader) +
-                             " must come first, not " + Quoted(line) +
-                             (semicolons ? "; the fields are separated by commas" : ""));
+        return Plan::Failure(
+            where + ": " +
+            Filled(semicolons ? Tr("the header %1 must come first, not %2; the fields are "
+                                   "separated by commas")
+                              : Tr("the header %1 must come first, not %2"),
+                   {Quoted(kCsvHeader), Quoted(line)}));
       }
       header = true;
       continue;
@@ -139,10 +145,11 @@ Plan CsvPlan(std::string_view text, const std::string& file) {
       return Plan::Failure(where + ": " + fields.error);
     }
     if (fields.value.size() != kColumns.size()) {
-      return Plan::Failure(where + ": " + std::to_string(fields.value.size()) +
-                           " fields, not the 3 of " + Quoted(kCsvHeader));
+      return Plan::Failure(where + ": " +
+                           Filled(Tr("%1 fields, not the 3 of %2"),
+                                  {std::to_string(fields.value.size()), Quoted(kCsvHeader)}));
     }
-    if (const std::string why = plan.Add(fields.value[0], fields.value[1], fields.value[2], where);
+    if (const std::string why = plan.Add(fields.value[0], fields.value[1], fields.value[2], place);
         !why.empty()) {
       return Plan::Failure(where + ": " + why);
     }
@@ -153,26 +160,27 @@ Plan CsvPlan(std::string_view text, const std::string& file) {
 // Why an entry is not {"gateway": ..., "node": ..., "settings": ...}; empty when it is.
 std::string EntryFault(const Json& row) {
   if (!row.is_object()) {
-    return "not {\"gateway\": HOST[:PORT], \"node\": N, \"settings\": SETTINGS}";
+    return Tr("not {\"gateway\": HOST[:PORT], \"node\": N, \"settings\": SETTINGS}");
   }
   for (const auto& [key, value] : row.items()) {
     if (std::find(kColumns.begin(), kColumns.end(), key) == kColumns.end()) {
-      return Quoted(key) + " is not a key of a plan's entry: gateway, node and settings";
+      return Filled(Tr("%1 is not a key of a plan's entry: gateway, node and settings"),
+                    {Quoted(key)});
     }
   }
   for (const std::string_view column : kColumns) {
     if (!row.contains(column)) {
-      return "no " + Quoted(column);
+      return Filled(Tr("no %1"), {Quoted(column)});
     }
   }
   if (!row["gateway"].is_string()) {
-    return "\"gateway\" is not a text HOST[:PORT]";
+    return Tr("\"gateway\" is not a text HOST[:PORT]");
   }
   if (!row["node"].is_number_unsigned()) {
-    return "\"node\" is not a number from " + NodeRangeText();
+    return Filled(Tr("\"node\" is not a number from %1 to %2"), {"0", std::to_string(kMaxNode)});
   }
   if (!row["settings"].is_string()) {
-    return "\"settings\" is not a text of SETTINGS words";
+    return Tr("\"settings\" is not a text of SETTINGS words");
   }
   return {};
 }
@@ -180,24 +188,26 @@ std::string EntryFault(const Json& row) {
 Plan JsonPlan(std::string_view text, const std::string& file) {
   const JsonText parsed = ParseJson(text);
   if (!parsed.ok()) {
-    return Plan::Failure(DataFileName(file) + " line " +
-                         std::to_string(LineNumberAt(text, parsed.error_at)) + ": " + parsed.why);
+    return Plan::Failure(
+        PlaceName(DataPlace{.file = file, .number = LineNumberAt(text, parsed.error_at)}) + ": " +
+        parsed.why);
   }
   // Windows PowerShell 5's ConvertTo-Json writes a list of one as that one object.
   const Json rows = parsed.value.is_object() ? Json::array({parsed.value}) : parsed.value;
   if (!rows.is_array()) {
-    return Plan::Failure(DataFileName(file) + ": not a JSON list");
+    return Plan::Failure(DataFileName(file) + ": " + Tr("not a JSON list"));
   }
   PlanBuilder plan;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const std::string where = DataFileName(file) + " entry " + std::to_string(i + 1);
+    const DataPlace place{.file = file, .entry = true, .number = i + 1};
+    const std::string where = PlaceName(place);
     const Json& row = rows[i];
     if (const std::string fault = EntryFault(row); !fault.empty()) {
       return Plan::Failure(where + ": " + fault);
     }
     if (const std::string why =
             plan.Add(row["gateway"].get<std::string>(), std::to_string(row["node"].get<uint64_t>()),
-                     row["settings"].get<std::string>(), where);
+                     row["settings"].get<std::string>(), place);
         !why.empty()) {
       return Plan::Failure(where + ": " + why);
     }
@@ -212,7 +222,7 @@ Parsed<std::vector<GatewayWork>> ParsePlan(std::string_view text, const std::str
   const bool json = first != std::string_view::npos && (text[first] == '[' || text[first] == '{');
   Plan plan = json ? JsonPlan(text, file) : CsvPlan(text, file);
   if (plan.ok() && plan.value.empty()) {
-    return Plan::Failure(DataFileName(file) + ": no row to apply");
+    return Plan::Failure(DataFileName(file) + ": " + Tr("no row to apply"));
   }
   return plan;
 }

@@ -4,6 +4,7 @@
 
 #include "cli/data_file.h"
 #include "cli/gateway_address.h"
+#include "messages/translate.h"
 
 namespace tickwell::cli {
 namespace {
@@ -28,8 +29,9 @@ Work RestoreWork(const Backup& backup, const std::vector<Endpoint>& gateways,
   }
   if (!nodes.empty()) {
     if (nodes.size() != 1 || backup.nodes.size() != 1) {
-      return Work::Failure("--node with --from takes one node, for a file of one node; " +
-                           DataFileName(file) + " holds " + std::to_string(backup.nodes.size()));
+      return Work::Failure(
+          Filled(Tr("--node with --from takes one node, for a file of one node; %1 holds %2"),
+                 {DataFileName(file), std::to_string(backup.nodes.size())}));
     }
     NodeWork node = backup.nodes.front().work;
     node.node = nodes.front();
@@ -49,16 +51,16 @@ Work RestoreWork(const Backup& backup, const std::vector<Endpoint>& gateways,
       return GatewayName(gateway.gateway) == node.gateway;
     });
     if (own == work.end()) {
-      return Work::Failure(node.work.origin.shown + ": node " + std::to_string(node.work.node) + " of " +
-                           node.gateway + ", which is not among the gateways given (" +
-                           Names(gateways) + ")");
+      return Work::Failure(PlaceName(node.work.origin) + ": " +
+                           Filled(Tr("node %1 of %2, which is not among the gateways given (%3)"),
+                                  {std::to_string(node.work.node), node.gateway, Names(gateways)}));
     }
     own->nodes.push_back(node.work);
   }
   for (const GatewayWork& gateway : work) {
     if (gateway.nodes.empty()) {
-      return Work::Failure(DataFileName(file) + " holds no node of " +
-                           GatewayName(gateway.gateway) + ", a gateway given");
+      return Work::Failure(Filled(Tr("%1 holds no node of %2, a gateway given"),
+                                  {DataFileName(file), GatewayName(gateway.gateway)}));
     }
   }
   return {std::move(work), {}};

@@ -2,11 +2,12 @@
 // give.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/data_file.h"
 #include "cli/settings_words.h"
-#include "messages/message.h"
 #include "protocol/session.h"
 
 namespace tickwell::cli {
@@ -15,8 +16,8 @@ namespace tickwell::cli {
 struct NodeWork {
   int node = 0;
   SettingsChange settings;
-  // Where settings came from when a file gave them ("site.csv line 4"), for the messages.
-  Message origin;
+  // Where settings came from when a file gave them, for the messages.
+  std::optional<DataPlace> origin;
 };
 
 // One gateway's nodes, in the order they are worked on.

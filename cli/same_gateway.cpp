@@ -62,14 +62,14 @@ Parsed<RunWork> JoinSameGateways(RunWork work, const AddressOf& address_of) {
                                        [&node](const NodeWork& n) { return n.node == node.node; });
       if (before == into.nodes.end()) {
         into.nodes.push_back(std::move(node));
-      } else if (before->origin.english != node.origin.english) {
+      } else if (before->origin != node.origin) {
         const std::string address_text = std::to_string(node.node);
         return Parsed<RunWork>::Failure(
-            before->origin.empty() ? Filled(Tr("%1: node %2 of %3 a second time: %4"),
-                                            {node.origin.shown, address_text, later_name, same})
-                                   : Filled(Tr("%1: node %2 of %3 a second time (%4): %5"),
-                                            {node.origin.shown, address_text, later_name,
-                                             before->origin.shown, same}));
+            !before->origin ? Filled(Tr("%1: node %2 of %3 a second time: %4"),
+                                     {PlaceName(node.origin), address_text, later_name, same})
+                            : Filled(Tr("%1: node %2 of %3 a second time (%4): %5"),
+                                     {PlaceName(node.origin), address_text, later_name,
+                                      PlaceName(before->origin), same}));
       }
     }
     joined.notes.push_back(Filled(Tr("%1: worked on once, as %2"), {same, first_name}));

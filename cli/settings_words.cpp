@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "cli/decimal.h"
+#include "messages/translate.h"
 #include "protocol/node_workflow.h"
 
 namespace tickwell::cli {
 namespace {
 
-constexpr char kWordForm[] = "not DOn=on:ON:OFF or DOn=off:ON:OFF with n from 1 to 5";
+constexpr const char* kWordForm = Marked("not DOn=on:ON:OFF or DOn=off:ON:OFF with n from 1 to 5");
 
 // Each argument's words: a quoted "DO1=on:10:20 DO3=off:5:5" is two, as they are written in
 // --help.
@@ -39,7 +40,7 @@ Parsed<SettingsChange> ParseSettingsWords(const std::vector<std::string>& argume
   SettingsChange change;
   const std::vector<std::string> words = Words(arguments);
   if (words.empty()) {
-    return Parsed<SettingsChange>::Failure("no word given: DOn=on:ON:OFF or DOn=off:ON:OFF");
+    return Parsed<SettingsChange>::Failure(Tr("no word given: DOn=on:ON:OFF or DOn=off:ON:OFF"));
   }
   for (const std::string& word : words) {
     const auto refuse = [&word](const std::string& why) {
@@ -53,13 +54,13 @@ Parsed<SettingsChange> ParseSettingsWords(const std::vector<std::string>& argume
     const std::string_view name = text.substr(0, equals);
     if (equals == std::string_view::npos || name.size() != 3 || name.substr(0, 2) != "do" ||
         name[2] < '1' || name[2] >= '1' + kMaxOutputs) {
-      return refuse(kWordForm);
+      return refuse(Tr(kWordForm));
     }
     const std::string_view value = text.substr(equals + 1);
     const size_t first = value.find(':');
     const size_t second = first == std::string_view::npos ? first : value.find(':', first + 1);
     if (second == std::string_view::npos) {
-      return refuse(kWordForm);
+      return refuse(Tr(kWordForm));
     }
     const std::string_view state = value.substr(0, first);
     // A number out of range is refused apart, with the dialog's text.
@@ -67,16 +68,14 @@ Parsed<SettingsChange> ParseSettingsWords(const std::vector<std::string>& argume
         WholeDecimal(value.substr(first + 1, second - first - 1));
     const std::optional<int64_t> off_time = WholeDecimal(value.substr(second + 1));
     if ((state != "on" && state != "off") || !on_time || !off_time) {
-      return refuse(kWordForm);
+      return refuse(Tr(kWordForm));
     }
     if (!workflow::TimeInRange(*on_time) || !workflow::TimeInRange(*off_time)) {
       return refuse(workflow::kTimeRangeText);
     }
     const int channel = name[2] - '1';
     if (change[channel]) {
-      std::string why = "DO";
-      why.append(std::to_string(channel + 1)).append(" is named a second time");
-      return refuse(why);
+      return refuse(Filled(Tr("DO%1 is named a second time"), {std::to_string(channel + 1)}));
     }
     change[channel] =
         OutputSetting{state == "on", static_cast<int>(*on_time), static_cast<int>(*off_time)};

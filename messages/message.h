@@ -2,7 +2,6 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "messages/translate.h"
 
@@ -13,9 +12,6 @@ namespace tickwell {
 struct Message {
   std::string english;
   std::string shown;
-
-  // A text that is the same in every language: a name, a number, a word of SETTINGS.
-  static Message Same(std::string text) { return {.english = text, .shown = text}; }
 
   bool empty() const { return english.empty(); }
 };
@@ -32,16 +28,9 @@ Message Told(Make&& make) {
   return message;
 }
 
-// pattern, a text of the catalog, with its %1, %2 ... filled by values, in each language.
-inline Message Wrapped(std::string_view pattern, std::initializer_list<Message> values) {
-  std::vector<std::string_view> english;
-  std::vector<std::string_view> shown;
-  for (const Message& value : values) {
-    english.push_back(value.english);
-    shown.push_back(value.shown);
-  }
-  return {.english = Filled(pattern, std::span<const std::string_view>(english)),
-          .shown = Filled(Tr(pattern), std::span<const std::string_view>(shown))};
+// pattern, a text of the catalog, with its %1 filled by inner, in each language.
+inline Message Wrapped(std::string_view pattern, const Message& inner) {
+  return {.english = Filled(pattern, {inner.english}), .shown = Filled(Tr(pattern), {inner.shown})};
 }
 
 }  // namespace tickwell

@@ -33,16 +33,12 @@ EnglishOnly::~EnglishOnly() {
 }
 
 std::string Filled(std::string_view text, std::initializer_list<std::string_view> values) {
-  return Filled(text, std::span(values.begin(), values.size()));
-}
-
-std::string Filled(std::string_view text, std::span<const std::string_view> values) {
   std::string filled;
   for (size_t k = 0; k < text.size(); ++k) {
     const char next = k + 1 < text.size() ? text[k + 1] : '\0';
     const auto index = static_cast<size_t>(next - '1');
     if (text[k] == '%' && next >= '1' && next <= '9' && index < values.size()) {
-      filled.append(values[index]);
+      filled.append(values.begin()[index]);
       ++k;
     } else {
       filled.push_back(text[k]);

@@ -4,7 +4,6 @@
 // The English text is the key; the sources' Tr("...") calls are what the catalog's template
 // is extracted from.
 #include <initializer_list>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +36,5 @@ class EnglishOnly {
 // text with %1, %2 ... replaced by values in that order, so that a translation can place
 // them where its language needs them.
 std::string Filled(std::string_view text, std::initializer_list<std::string_view> values);
-std::string Filled(std::string_view text, std::span<const std::string_view> values);
 
 }  // namespace tickwell

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace tickwell {
 
@@ -11,11 +10,6 @@ inline constexpr int kMaxNode = 254;
 
 inline bool NodeInRange(int64_t node) {
   return node >= 0 && node <= kMaxNode;
-}
-
-// "0 to 254", as the messages name the range.
-inline std::string NodeRangeText() {
-  return "0 to " + std::to_string(kMaxNode);
 }
 
 }  // namespace tickwell

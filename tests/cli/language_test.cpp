@@ -224,5 +224,81 @@ TEST(CliLanguage, UsageErrorsInJapanese) {
   }
 }
 
+// Words of the command line and files refused before anything is sent, each by the line as the
+// locale gives it, while the status stays a usage error's.
+TEST(CliLanguage, RefusedWordsAndFilesInJapanese) {
+  SiteGateway gateway({SiteNode(1, 8, {})});
+  const std::string lan = gateway.lan();
+  const std::string header = "gateway,node,settings\n";
+  const std::string row = lan + ",1,DO1=on:5:5";
+  const std::string missing = TextFile("") + "-gone";
+  const std::string headless = TextFile(row + "\n");
+  const std::string bad_node = TextFile(header + row + "\n" + lan + ",300,DO1=on:5:5\n");
+  const std::string unknown_key = TextFile("{\"node\": 1, \"ok\": true, \"colour\": \"red\"}\n");
+  const std::string empty = TextFile(header);
+  // The fault after a number below zero: the line is where the text stops being JSON.
+  const std::string broken = TextFile("[\n  {\"node\": -1, \"ok\": false},\n  {\"node\" 2}\n]\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--lan", lan, "-n", "5,300", "read"},
+       "--node \"5,300\" の中の \"300\" は 0 から 254 までのノードアドレスでも、その範囲 "
+       "FIRST:LAST または FIRST-LAST でもありません"},
+      {{"--lan", lan, "-n", "20:10", "read"}, "--node 範囲 \"20:10\" は終わりが始まりより前です"},
+      {{"--lan", lan, "-n", "1", "apply", "DO1=on:5:5", "DO9=on:5:5"},
+       "apply: \"DO9=on:5:5\": DOn=on:ON:OFF または DOn=off:ON:OFF (n は 1 から 5) ではありません"},
+      {{"--lan", lan, "--lan", "[::1]:10003", "-n", "1", "read"},
+       "--lan \"[::1]:10003\": IPv6 アドレスには接続できません。接続は IPv4 だけです。IPv4 "
+       "アドレスかホスト名を指定してください"},
+      // The system's own words stay as it gives them.
+      {{"--lan", lan, "-n", "1", "apply", "--from", missing},
+       missing + ": 開けません (No such file or directory)"},
+      {{"apply", "--plan", headless},
+       headless +
+           " の 1 行目: 最初の行はヘッダー \"gateway,node,settings\" でなければなりません。\"" +
+           row + "\" ではありません"},
+      {{"apply", "--plan", bad_node},
+       bad_node + " の 3 行目: node \"300\" は 0 から 254 までのアドレスではありません"},
+      {{"--lan", lan, "apply", "--from", unknown_key},
+       unknown_key + " の 1 行目: \"colour\" は read --json のキーではありません"},
+      {{"apply", "--plan", empty}, empty + ": 適用する行がありません"},
+      {{"--lan", lan, "apply", "--from", broken}, broken + " の 3 行目: JSON ではありません"},
+  };
+  for (const auto& c : cases) {
+    const CliRun english = RunIn(kEnglish, c.args);
+    const CliRun japanese = RunIn(kJapanese, c.args);
+    EXPECT_EQ(english.status, 2) << english.err;
+    EXPECT_EQ(japanese.status, 2) << c.line;
+    EXPECT_TRUE(japanese.out.empty()) << japanese.out;
+    EXPECT_EQ(japanese.err, "tickwell-cli: " + c.line + " (--help を参照)\n");
+  }
+  EXPECT_TRUE(gateway.sim().Received().empty());
+}
+
+// A file's place is named in a node's failure in the locale's words, and in English in JSON.
+TEST(CliLanguage, APlaceInAFileIsEnglishInJson) {
+  const std::array<sim::ChannelState, 5> outputs = {
+      {{1, 5, 5}, {0, 10, 20}, {1, 3, 12}, {0, 30, 30}, {1, 1, 9}}};
+  // Node 1 has five outputs, node 2 two.
+  SiteGateway gateway({SiteNode(1, 1, outputs), SiteNode(2, 8, outputs)});
+  const std::string lan = gateway.lan();
+  const std::string file =
+      TextFile(RunIn(kEnglish, {"--lan", lan, "-n", "1", "--json", "read"}).out);
+  const std::vector<std::string> apply{"--lan", lan, "-n", "2", "apply", "--from", file};
+  const CliRun shown = RunIn(kJapanese, apply);
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_NE(shown.out.find("失敗: " + file + " の 1 行目 "), std::string::npos) << shown.out;
+
+  std::vector<std::string> json = apply;
+  json.push_back("--json");
+  const CliRun english = RunIn(kEnglish, json);
+  const CliRun japanese = RunIn(kJapanese, json);
+  EXPECT_NE(english.out.find(file + " line 1 holds 5 outputs"), std::string::npos) << english.out;
+  EXPECT_EQ(japanese.out, english.out);
+  EXPECT_EQ(japanese.status, english.status);
+  EXPECT_FALSE(AnyWrite(gateway.sim()));
+}
+
 }  // namespace
 }  // namespace tickwell::test

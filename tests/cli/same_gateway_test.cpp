@@ -40,8 +40,8 @@ TEST(SameGateway, NamesOfOneAddressAreOneGatewayUnderTheFirstName) {
   const auto lan = [](const char* host, const char* port) {
     return Endpoint{LanEndpoint{host, port}};
   };
-  const auto row = [](int node, int line) {
-    return NodeWork{node, {}, Message::Same("p line " + std::to_string(line))};
+  const auto row = [](int node, size_t line) {
+    return NodeWork{node, {}, DataPlace{.file = "p", .number = line}};
   };
   const std::string same = "b:1 and a:1 are one gateway, at 10.0.0.1:1";
   const struct {

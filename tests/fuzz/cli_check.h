@@ -87,7 +87,7 @@ inline void CheckWork(const std::vector<cli::GatewayWork>& work) {
                 node.settings[2].has_value() || node.settings[3].has_value() ||
                 node.settings[4].has_value(),
             "a node has an output to write");
-      CheckLine(node.origin.english, "file ");
+      CheckLine(cli::PlaceName(node.origin), "file ");
     }
   }
 }
