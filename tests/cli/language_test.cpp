@@ -288,7 +288,11 @@ TEST(CliLanguage, APlaceInAFileIsEnglishInJson) {
   const std::vector<std::string> apply{"--lan", lan, "-n", "2", "apply", "--from", file};
   const CliRun shown = RunIn(kJapanese, apply);
   EXPECT_EQ(shown.status, 1);
-  EXPECT_NE(shown.out.find("失敗: " + file + " の 1 行目 "), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("失敗: " + file +
+                           " の 1 行目には出力が 5 個ありますが、このノードの出力は 2 個です。"
+                           "何も書き込みませんでした\n"),
+            std::string::npos)
+      << shown.out;
 
   std::vector<std::string> json = apply;
   json.push_back("--json");
