@@ -6,6 +6,7 @@ under Wine."""
 
 import argparse
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -81,11 +82,11 @@ class WindowsZip(unittest.TestCase):
                 self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), "a line end without CR")
                 text = data[3:].decode("utf-8")
                 self.assertIn("Tickwell %s" % ARGS.version, text)
-                self.assertNotRegex(text, "@[A-Z_]+@")
-                for words in own_words + ("USB接続", "LAN接続", "10003", "COM", "README.txt",
-                                          "README-ja.txt", "tickwell-cli --help",
-                                          "msiexec /i Tickwell-%s-x64.msi /qn" % ARGS.version):
-                    self.assertIn(words, text)
+                self.assertEqual(re.findall("@[A-Z_]+@", text), [], "left unconfigured")
+                words = own_words + ("USB接続", "LAN接続", "10003", "COM", "README.txt",
+                                     "README-ja.txt", "tickwell-cli --help",
+                                     "msiexec /i Tickwell-%s-x64.msi /qn" % ARGS.version)
+                self.assertEqual([w for w in words if w not in text], [], "missing")
                 wide = [line for line in text.split("\r\n") if columns(line) > 80]
                 self.assertEqual(wide, [], "lines wider than Notepad's 80 columns")
 
