@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from desktop import Desktop, wait_until  # noqa: E402
 
 ARGS = argparse.Namespace()
-FILES = ["README.txt", "Tickwell.exe", "tickwell-cli.exe"]
+FILES = ["README.txt", "README-ja.txt", "Tickwell.exe", "tickwell-cli.exe"]
 PROGRAM_FOLDER = r"C:\Program Files\Tickwell"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 # Where Windows Installer keeps what it published of each per-machine product.
@@ -284,7 +284,8 @@ class WindowsMsi(unittest.TestCase):
         self.assertEqual({row["FileName"]: (row["Version"], row["Language"])
                           for row in table(self.msi, "File")},
                          {"Tickwell.exe": (ARGS.version, "1041"),
-                          "tickwell-cli.exe": (ARGS.version, "1041"), "README.txt": ("", "")})
+                          "tickwell-cli.exe": (ARGS.version, "1041"), "README.txt": ("", ""),
+                          "README-ja.txt": ("", "")})
 
     def test_one_product_code_per_version(self):
         values, newer_values = properties(self.msi), properties(self.newer_msi)

@@ -1,19 +1,30 @@
 #!/usr/bin/python3
-"""The Windows zip as a user gets it: its name and files, a README.txt that Notepad shows right,
-both programs stripped, importing only system DLLs and carrying the project's version in their
-version blocks, and tickwell-cli.exe telling that version under Wine."""
+"""The Windows zip as a user gets it: its name and files, README.txt and README-ja.txt, its
+Japanese, as Notepad shows them right, both programs stripped, importing only system DLLs and
+carrying the project's version in their version blocks, and tickwell-cli.exe telling that version
+under Wine."""
 
 import argparse
 import os
+import re
 import struct
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import unittest
 import zipfile
 
 ARGS = argparse.Namespace()
 PROGRAMS = ["Tickwell.exe", "tickwell-cli.exe"]
+# Each README with words of its own language.
+READMES = {"README.txt": ("Starting Tickwell", "Exit status"),
+           "README-ja.txt": ("Tickwell の起動", "終了ステータス")}
+
+
+def columns(line):
+    """The columns a line takes in Notepad: two for each wide (CJK) character."""
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
 
 
 def fixed_version(image):
@@ -60,18 +71,24 @@ class WindowsZip(unittest.TestCase):
 
     def test_files(self):
         self.assertEqual(self.entries, sorted("%s/%s" % (self.name, f)
-                                              for f in PROGRAMS + ["README.txt"]))
+                                              for f in PROGRAMS + list(READMES)))
 
-    def test_readme_for_notepad(self):
-        with open(self.path("README.txt"), "rb") as readme:
-            data = readme.read()
-        self.assertTrue(data.startswith(b"\xef\xbb\xbf"), "no byte order mark")
-        self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), "a line end without CR")
-        text = data[3:].decode("utf-8")
-        self.assertIn("Tickwell %s" % ARGS.version, text)
-        for words in ("USB接続", "LAN接続", "10003", "COM", "tickwell-cli --help",
-                      "msiexec /i Tickwell-%s-x64.msi /qn" % ARGS.version):
-            self.assertIn(words, text)
+    def test_readmes_for_notepad(self):
+        for name, own_words in READMES.items():
+            with self.subTest(readme=name):
+                with open(self.path(name), "rb") as readme:
+                    data = readme.read()
+                self.assertTrue(data.startswith(b"\xef\xbb\xbf"), "no byte order mark")
+                self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), "a line end without CR")
+                text = data[3:].decode("utf-8")
+                self.assertIn("Tickwell %s" % ARGS.version, text)
+                self.assertEqual(re.findall("@[A-Z_]+@", text), [], "left unconfigured")
+                words = own_words + ("USB接続", "LAN接続", "10003", "COM", "README.txt",
+                                     "README-ja.txt", "tickwell-cli --help",
+                                     "msiexec /i Tickwell-%s-x64.msi /qn" % ARGS.version)
+                self.assertEqual([w for w in words if w not in text], [], "missing")
+                wide = [line for line in text.split("\r\n") if columns(line) > 80]
+                self.assertEqual(wide, [], "lines wider than Notepad's 80 columns")
 
     def test_programs_stripped_with_system_imports(self):
         for program in PROGRAMS:
