@@ -136,7 +136,12 @@ class DebianPackage(unittest.TestCase):
         environment = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MANPATH=manpath)
         for program, option_text in JAPANESE_PAGES.items():
             with self.subTest(program=program):
+                # man-db takes groff's Japanese rules from the folder, ja, also for man -l.
+                alone = run("man", "--warnings", "-l",
+                            os.path.join(manpath, "ja", "man1", program + ".1.gz"),
+                            env=environment)
                 page = run("man", "--warnings", "-L", "ja", program, env=environment)
+                self.assertEqual((alone.returncode, alone.stderr), (0, ""))
                 self.assertEqual((page.returncode, page.stderr), (0, ""))
                 text = page.stdout
                 self.assertRegex(text, r"名前\n +%s - \S" % re.escape(program))
