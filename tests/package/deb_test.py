@@ -21,6 +21,7 @@ PROGRAMS = ["tickwell", "tickwell-cli", "tickwell-sim"]
 JAPANESE_PAGES = {
     "tickwell": "シリアルデバイス DEVICE も \"USB接続\" の候補に加えます",
     "tickwell-cli": "リンクを開くたびの様子と送受信したすべてのフレームを",
+    "tickwell-sim": "各応答の前に KIND を送ります",
 }
 APP_ID = "example.tickwell.Tickwell"
 
