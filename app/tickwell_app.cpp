@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "link/gateway_link.h"
+#include "messages/user_language.h"
 #include "platform/given_ports_source.h"
 #include "platform/program_name.h"
 #include "platform/socket_startup.h"
@@ -50,6 +51,8 @@ bool CTickwellApp::OnInit() {
 // The options are read before the toolkit starts, so that --help and a bad option need no
 // display, and the toolkit is given none of them.
 int main(int argc, char** argv) {
+  // For the help and the usage errors; the dialog's own texts are its own.
+  tickwell::SpeakUserLanguage();
   auto parsed = tickwell::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.run) {
     return tickwell::EndWithoutRunning(parsed, tickwell::ProgramName());

@@ -13,8 +13,8 @@
 #include "cli/repeat.h"
 #include "cli/run_output.h"
 #include "cli/run_stop.h"
-#include "cli/user_language.h"
 #include "messages/translate.h"
+#include "messages/user_language.h"
 #include "platform/socket_startup.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_request.h"
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   // Before any thread, and before anything opens a descriptor.
   tickwell::PrepareForStopRequests();
   const bool output_present = tickwell::FillMissingStandardStreams();
-  SpeakUserLanguage();
+  tickwell::SpeakUserLanguage();
   Console console;
   // Heard from the start: reading a file, standard input above all, can wait without end.
   RunStop stop([&console](tickwell::StopSignal signal) {

@@ -30,7 +30,7 @@ struct Declared {
   bool Given(const CLI::Option* option) const { return option->count() != 0; }
   bool AnyGatewayOrNode() const { return Given(lan) || Given(usb) || Given(node); }
 
-  CLI::App app{kDescription, "tickwell-cli"};
+  CLI::App app{Description(), "tickwell-cli"};
   std::vector<std::string> lan_texts;
   std::string usb_device;
   std::string node_text;
@@ -51,37 +51,38 @@ struct Declared {
 };
 
 Declared::Declared(Options& options) {
+  HelpInCatalogLanguage(app);
   app.fallthrough();
   app.require_subcommand(1);
-  app.footer(kManual);
+  app.footer(Manual());
   AddVersionFlag(app);
 
-  lan =
-      app.add_option("-l,--lan", lan_texts,
-                     std::string("a LAN gateway, HOST or HOST:PORT (port ") + kDefaultGatewayPort +
-                         " when left out); repeat for more, worked on at the same time")
-          ->expected(1)
-          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-          ->type_name("HOST[:PORT]");
+  lan = app.add_option("-l,--lan", lan_texts,
+                       Filled(Tr("a LAN gateway, HOST or HOST:PORT (port %1 when left out); repeat "
+                                 "for more, worked on at the same time"),
+                              {kDefaultGatewayPort}))
+            ->expected(1)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->type_name("HOST[:PORT]");
   usb = app.add_option("-u,--usb", usb_device,
-                       "the USB gateway's serial port: a device path such as "
-                       "/dev/ttyUSB0, or COMn on Windows")
+                       Tr("the USB gateway's serial port: a device path such as "
+                          "/dev/ttyUSB0, or COMn on Windows"))
             ->type_name("DEVICE")
             ->excludes(lan);  // and --lan --usb, as CLI11 excludes both ways
-  node =
-      app.add_option("-n,--node", node_text, "the nodes to work on (see LIST)")->type_name("LIST");
-  app.add_flag("-j,--json", options.json, "one JSON object per node, one line each");
+  node = app.add_option("-n,--node", node_text, Tr("the nodes to work on (see LIST)"))
+             ->type_name("LIST");
+  app.add_flag("-j,--json", options.json, Tr("one JSON object per node, one line each"));
   csv = app.add_flag("--csv", options.csv,
-                     "identify, read and scan as CSV: a header, then one line per node");
+                     Tr("identify, read and scan as CSV: a header, then one line per node"));
   CLI::Option* verbose =
       app.add_flag("-v,--verbose", options.verbose,
-                   "each open of the link and every frame sent and received, with the time of "
-                   "each exchange, on standard error");
+                   Tr("each open of the link and every frame sent and received, with the time of "
+                      "each exchange, on standard error"));
   app.add_flag("-q,--quiet", options.quiet,
-               "no notes, no progress and no summary of rounds on standard error, only errors")
+               Tr("no notes, no progress and no summary of rounds on standard error, only errors"))
       ->excludes(verbose);
   app.add_option("-t,--timeout", timeout_ms,
-                 "the budget of one exchange in milliseconds (default 10000; scan 200)")
+                 Tr("the budget of one exchange in milliseconds (default 10000; scan 200)"))
       ->type_name("MS")
       ->check(WholeNumberFrom(1, 3600000));
 
@@ -91,20 +92,21 @@ Declared::Declared(Options& options) {
     const char* help;
   } commands[] = {
       {Command::kIdentify, "identify",
-       "model name, model code, extended code, ID and number of outputs"},
+       Marked("model name, model code, extended code, ID and number of outputs")},
       {Command::kRead, "read",
-       "running state and, per output, enabled flag, ON and OFF time (100 ms units)"},
-      {Command::kApply, "apply", "write enable flags and times, then read them back and compare"},
-      {Command::kStart, "start", "start the automatic cycling"},
-      {Command::kStop, "stop", "stop the automatic cycling"},
-      {Command::kScan, "scan", "which addresses of LIST answer, with their model and ID"},
+       Marked("running state and, per output, enabled flag, ON and OFF time (100 ms units)")},
+      {Command::kApply, "apply",
+       Marked("write enable flags and times, then read them back and compare")},
+      {Command::kStart, "start", Marked("start the automatic cycling")},
+      {Command::kStop, "stop", Marked("stop the automatic cycling")},
+      {Command::kScan, "scan", Marked("which addresses of LIST answer, with their model and ID")},
       {Command::kPorts, "ports",
-       "the serial ports as the dialog lists them, the preferred one marked with *"},
+       Marked("the serial ports as the dialog lists them, the preferred one marked with *")},
   };
   CLI::App* apply = nullptr;
   CLI::App* read = nullptr;
   for (const auto& c : commands) {
-    subcommands.emplace_back(c.command, app.add_subcommand(c.name, c.help));
+    subcommands.emplace_back(c.command, AddSubcommand(app, c.name, Tr(c.help)));
     if (c.command == Command::kApply) {
       apply = subcommands.back().second;
     }
@@ -112,24 +114,27 @@ Declared::Declared(Options& options) {
       read = subcommands.back().second;
     }
   }
-  settings_words =
-      apply->add_option("SETTINGS", words, "DOn=on:ON:OFF or DOn=off:ON:OFF, one word per output");
+  settings_words = apply->add_option("SETTINGS", words,
+                                     Tr("DOn=on:ON:OFF or DOn=off:ON:OFF, one word per output"));
   from = apply
              ->add_option("--from", options.from_file,
-                          "restore a backup: what read --json printed (- for standard input), "
-                          "each node's outputs as the file holds them")
+                          Tr("restore a backup: what read --json printed (- for standard input), "
+                             "each node's outputs as the file holds them"))
              ->type_name("FILE");
   plan = apply
              ->add_option("--plan", options.plan_file,
-                          "a site's plan: CSV or JSON rows of gateway, node and "
-                          "SETTINGS, every gateway at the same time")
+                          Tr("a site's plan: CSV or JSON rows of gateway, node and "
+                             "SETTINGS, every gateway at the same time"))
              ->type_name("FILE");
   apply->add_flag("--dry-run", options.dry_run,
-                  "read each node and print what would change, output by output; write nothing");
-  every = AddCount(*read, "--every", every_ms,
-                   "read again every MS milliseconds, until --count rounds or Ctrl-C", 1, 86400000)
-              ->type_name("MS");
-  count_option = AddCount(*read, "--count", count, "with --every: this many rounds", 1, 1000000000);
+                  Tr("read each node and print what would change, output by output; write "
+                     "nothing"));
+  every =
+      AddCount(*read, "--every", every_ms,
+               Tr("read again every MS milliseconds, until --count rounds or Ctrl-C"), 1, 86400000)
+          ->type_name("MS");
+  count_option =
+      AddCount(*read, "--count", count, Tr("with --every: this many rounds"), 1, 1000000000);
 }
 
 Command Declared::Chosen() const {
@@ -201,7 +206,7 @@ std::optional<std::string> BuildGateways(const Declared& line, Options& options)
   }
   if (line.Given(line.usb)) {
     if (line.usb_device.empty()) {
-      return "--usb needs a device";
+      return Tr("--usb needs a device");
     }
     if (const std::string why = UnnamedCharacters(line.usb_device); !why.empty()) {
       return "--usb " + Quoted(line.usb_device) + ": " + why;
@@ -220,12 +225,13 @@ std::optional<std::string> BuildNodes(const Declared& line, Options& options) {
   FirstSeenValues<int> first_seen = FirstSeen(nodes.value, [](int node) { return node; });
   options.nodes = std::move(first_seen.values);
   if (!first_seen.repeated.empty()) {
-    std::string note = "--node names";
-    for (const int repeated : first_seen.repeated) {
-      note.append(" ").append(std::to_string(repeated));
+    std::string repeated;
+    for (const int node : first_seen.repeated) {
+      repeated.append(repeated.empty() ? "" : " ").append(std::to_string(node));
     }
-    note.append(" more than once; each is worked on once, where it first comes");
-    options.notes.push_back(note);
+    options.notes.push_back(
+        Filled(Tr("--node names %1 more than once; each is worked on once, where it first comes"),
+               {repeated}));
   }
   return std::nullopt;
 }

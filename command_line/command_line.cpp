@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -117,8 +118,8 @@ bool ParseArguments(CLI::App& app, const std::vector<std::string>& args,
 }
 
 CLI::Validator WholeNumberFrom(int low, int high) {
-  std::ostringstream description;
-  description << "INT in [" << low << " - " << high << "]";
+  const std::string description =
+      Filled(Tr("INT in [%1 - %2]"), {std::to_string(low), std::to_string(high)});
   return CLI::Validator(
       [low, high](std::string& text) -> std::string {
         int value = 0;
@@ -128,7 +129,7 @@ CLI::Validator WholeNumberFrom(int low, int high) {
         return Filled(Tr("%1 is not a whole number from %2 to %3"),
                       {QuotedText(text), std::to_string(low), std::to_string(high)});
       },
-      description.str());
+      description);
 }
 
 CLI::Option* AddCount(CLI::App& app, const std::string& name, int& count, const std::string& help,
@@ -136,11 +137,28 @@ CLI::Option* AddCount(CLI::App& app, const std::string& name, int& count, const 
   return app.add_option(name, count, help)->type_name("N")->check(WholeNumberFrom(low, high));
 }
 
+void HelpInCatalogLanguage(CLI::App& app) {
+  app.option_defaults()->group(Tr("Options"));
+  app.set_help_flag("-h,--help", Tr("Print this help message and exit"));
+  app.group(Tr("Subcommands"));
+  const std::shared_ptr<CLI::FormatterBase> formatter = app.get_formatter();
+  for (const char* label : {Marked("Usage"), Marked("OPTIONS"), Marked("SUBCOMMAND"),
+                            Marked("Positionals"), Marked("Excludes")}) {
+    formatter->label(label, Tr(label));
+  }
+}
+
+CLI::App* AddSubcommand(CLI::App& app, const std::string& name, const std::string& help) {
+  CLI::App* subcommand = app.add_subcommand(name, help);
+  subcommand->get_help_ptr()->group(app.get_help_ptr()->get_group());
+  return subcommand;
+}
+
 void AddVersionFlag(CLI::App& app) {
   const VersionNumbers v = ReadProgramVersion();
   std::ostringstream text;
   text << app.get_name() << ' ' << v.major << '.' << v.minor << '.' << v.build << '.' << v.revision;
-  app.set_version_flag("--version", text.str());
+  app.set_version_flag("--version", text.str(), Tr("Display program version information and exit"));
 }
 
 // CLI11's own wordings hold the arguments as they were given; a refusal stays one line.

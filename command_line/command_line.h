@@ -44,6 +44,15 @@ CLI::Validator WholeNumberFrom(int low, int high);
 CLI::Option* AddCount(CLI::App& app, const std::string& name, int& count, const std::string& help,
                       int low, int high);
 
+// CLI11's own words in app's help in the catalog's language: the headings, the usage line, the
+// "Excludes:" of an option and the help flag's text. Called before anything is added to app,
+// as its options and subcommands take them when they are made.
+void HelpInCatalogLanguage(CLI::App& app);
+
+// A subcommand of app, its help flag among its options as app's is (CLI11 makes the flag before
+// the subcommand takes app's defaults).
+CLI::App* AddSubcommand(CLI::App& app, const std::string& name, const std::string& help);
+
 // "--version": the program's name (app's) and the running program's version, as in
 // "tickwell-cli 1.0.0.0".
 void AddVersionFlag(CLI::App& app);

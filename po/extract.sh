@@ -1,8 +1,10 @@
 #!/bin/sh
-# The template of tickwell-cli's messages, from the Tr("...") calls of its sources, into $1.
+# The template of the programs' messages (tickwell-cli's, and the command lines of tickwell and
+# tickwell-sim), from the Tr("...") calls of their sources, into $1.
 # Run as po/extract.sh po/tickwell-cli.pot after changing a message, then msgmerge ja.po.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 xgettext --language=C++ --keyword=Tr --keyword=Marked --keyword=Wrapped:1 --from-code=UTF-8 --omit-header --add-location=file \
-  --sort-by-file --output="$1" cli/*.cpp cli/*.h command_line/*.cpp
+  --sort-by-file --output="$1" cli/*.cpp cli/*.h command_line/*.cpp app/command_line.cpp \
+  sim/options.cpp

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/user_language.h"
 #include "platform/socket_startup.h"
 #include "platform/stop_request.h"
 #include "platform/system_error_text.h"
@@ -127,6 +128,8 @@ int Serve(const ProgramOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // For the help alone: what the simulator prints is read by scripts and stays English.
+  tickwell::SpeakUserLanguage();
   const auto parsed =
       tickwell::sim::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.run) {

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "messages/translate.h"
 #include "sim/node.h"
 #include "sim/pty.h"
 #include "sim/wire.h"
@@ -15,25 +16,25 @@
 namespace tickwell::sim {
 namespace {
 
-constexpr char kDescription[] =
+constexpr const char* kDescription = Marked(
     "Plays a Tickwell gateway with I/O nodes behind it: answers the node commands over TCP and, "
-    "when asked, over a pty (not on Windows), until Ctrl-C, SIGINT or SIGTERM.";
+    "when asked, over a pty (not on Windows), until Ctrl-C, SIGINT or SIGTERM.");
 
-constexpr char kListenHelp[] =
+constexpr const char* kListenHelp = Marked(
     "listen for TCP clients there (default\n"
-    "127.0.0.1:10003); port 0 takes a free port";
+    "127.0.0.1:10003); port 0 takes a free port");
 
-constexpr char kPtyHelp[] =
+constexpr const char* kPtyHelp = Marked(
     "also open a pty and serve it; its slave device is\n"
-    "the serial port to open";
+    "the serial port to open");
 
-constexpr char kPtyLinkHelp[] =
+constexpr const char* kPtyLinkHelp = Marked(
     "as --pty, and make PATH a symbolic link to the\n"
     "slave device, removed at exit: a name that stays\n"
     "the same from run to run (a symbolic link already\n"
-    "there is replaced)";
+    "there is replaced)");
 
-constexpr char kNodeHelp[] = R"(serve a node at address ADDR (0 to 254); repeat
+constexpr const char* kNodeHelp = Marked(R"(serve a node at address ADDR (0 to 254); repeat
 for more. Each SETTING is one of
 model=M   model code, -32 to 223 (default 1)
 ext=E     extended model code, -32 to 223, sent
@@ -53,36 +54,47 @@ A model or extended code of 168 and an ID of -153
 are refused: they would be sent as the end byte.
 Without --node: one node at address 1, model 1,
 ID 3, do1=on:5:5, do2=off:10:20, do3=on:3:12,
-do4=off:30:30, do5=on:1:9, cycling stopped.)";
+do4=off:30:30, do5=on:1:9, cycling stopped.)");
 
-constexpr char kInjectHelp[] = R"(send KIND before every reply; repeat for more, in
+constexpr const char* kInjectHelp = Marked(R"(send KIND before every reply; repeat for more, in
 order
 status        gateway status frame "00gq", status 1
 garbage       a frame with an unknown code
 unterminated  a few bytes without an end byte
-oversize      130 bytes, then the end byte)";
+oversize      130 bytes, then the end byte)");
 
-constexpr char kCloseAfterHelp[] = "close the TCP client that gets the N-th reply (once)";
+constexpr const char* kCloseAfterHelp =
+    Marked("close the TCP client that gets the N-th reply (once)");
 
-constexpr char kShowHelp[] =
+constexpr const char* kShowHelp = Marked(
     "show each node's outputs switching while its\n"
     "cycling is active; on a terminal, a line per node\n"
     "redrawn in place below the frame lines, otherwise\n"
-    "a line per change";
+    "a line per change");
 
-constexpr char kFooter[] =
-    R"(Output: "listening on HOST:PORT", then "pty PATH" with --pty, a line per node,
+// The footer's paragraphs, each translated on its own.
+constexpr const char* kFooter[] = {
+    Marked(R"(Output: "listening on HOST:PORT", then "pty PATH" with --pty, a line per node,
 then a line per frame: "rx" received, "tx" sent, without the end byte, bytes
 other than visible ASCII as \xNN. Output that is not read is not waited for:
 past a backlog of 64 KiB, lines are dropped and "dropped N lines" stands in
-their place.
-With --show, a node's line reads "node 1  model 1  Active  DO1 on  DO2 off ...",
+their place.)"),
+    Marked(R"(With --show, a node's line reads "node 1  model 1  Active  DO1 on  DO2 off ...",
 or "Non-active" with every output off while its cycling is stopped. When the
 output is a terminal, the frame lines scroll above these lines, which stay at
 the bottom, and a UTF-8 terminal shows a filled square for on and an empty one
-for off; otherwise each new state of a node is one more line among the frames.
-Exit status: 0 after Ctrl-C, SIGINT or SIGTERM, 1 when it cannot listen or link
-the pty, 2 for bad options.)";
+for off; otherwise each new state of a node is one more line among the frames.)"),
+    Marked(R"(Exit status: 0 after Ctrl-C, SIGINT or SIGTERM, 1 when it cannot listen or link
+the pty, 2 for bad options.)"),
+};
+
+std::string Footer() {
+  std::string text;
+  for (const char* paragraph : kFooter) {
+    text.append(text.empty() ? "" : "\n").append(Tr(paragraph));
+  }
+  return text;
+}
 
 struct UsageError {
   std::string message;
@@ -267,32 +279,33 @@ void ApplyTexts(const OptionTexts& texts, ProgramOptions& options) {
 }  // namespace
 
 CommandLine<ProgramOptions> ParseCommandLine(const std::vector<std::string>& args) {
-  CLI::App app(kDescription, "tickwell-sim");
-  app.footer(kFooter);
+  CLI::App app(Tr(kDescription), "tickwell-sim");
+  HelpInCatalogLanguage(app);
+  app.footer(Footer());
   AddVersionFlag(app);
   CommandLine<ProgramOptions> parsed;
   OptionTexts texts;
   // A repeated option other than --node and --inject takes the last value given; each takes
   // one value, so that a stray word after one is an error.
-  app.add_option("--listen", texts.listen, kListenHelp)
+  app.add_option("--listen", texts.listen, Tr(kListenHelp))
       ->type_name("HOST:PORT")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_flag("--pty", parsed.options.pty, kPtyHelp)->disable_flag_override();
-  app.add_option("--pty-link", texts.pty_link, kPtyLinkHelp)
+  app.add_flag("--pty", parsed.options.pty, Tr(kPtyHelp))->disable_flag_override();
+  app.add_option("--pty-link", texts.pty_link, Tr(kPtyLinkHelp))
       ->type_name("PATH")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_option("--node", texts.nodes, kNodeHelp)
+  app.add_option("--node", texts.nodes, Tr(kNodeHelp))
       ->type_name("ADDR[,SETTING]...")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_option("--inject", texts.injections, kInjectHelp)
+  app.add_option("--inject", texts.injections, Tr(kInjectHelp))
       ->type_name("KIND")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_option("--close-after", texts.close_after, kCloseAfterHelp)
+  app.add_option("--close-after", texts.close_after, Tr(kCloseAfterHelp))
       ->type_name("N")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_flag("--show", parsed.options.show, kShowHelp)->disable_flag_override();
+  app.add_flag("--show", parsed.options.show, Tr(kShowHelp))->disable_flag_override();
 
   if (ParseArguments(app, args, parsed)) {
     try {

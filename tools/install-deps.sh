@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages that building, packaging and testing Tickwell need, the Windows
-# build with mingw-w64 and its test runs under Wine among them, help2man for the man pages, the
-# validators of the Debian package and msitools with its wixl for the MSI package, when any is
-# missing;
+# build with mingw-w64 and its test runs under Wine among them, help2man for the man pages and
+# locales for the Japanese locale they are made in, the validators of the Debian package and
+# msitools with its wixl for the MSI package, when any is missing;
 # with the argument "fuzz", also clang and its libFuzzer, which only the fuzz build needs.
 set -eu
 
@@ -10,7 +10,7 @@ packages="cmake g++ make pkg-config libgtest-dev libudev-dev libwxgtk3.2-dev lib
   fonts-ipafont-gothic xvfb xauth xdotool imagemagick dbus at-spi2-core python3 python3-gi
   gir1.2-atspi-2.0 python3-xlib strace gdb libcli11-dev nlohmann-json3-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
-  help2man dpkg-dev file lintian desktop-file-utils appstream man-db msitools wixl gettext"
+  help2man locales dpkg-dev file lintian desktop-file-utils appstream man-db msitools wixl gettext"
 fuzz_packages="clang libclang-rt-dev"
 if [ "${1:-}" = fuzz ]; then
   packages="$packages $fuzz_packages"

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "messages/display_width.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/site_gateway.h"
 
@@ -215,6 +216,7 @@ TEST(CliLanguage, UsageErrorsInJapanese) {
        "--verbose と --quiet が同時に指定されています。どちらか一方を指定してください"},
       {{"--lan", "h", "-n", "1", "apply"},
        "apply には SETTINGS、--from FILE、--plan FILE のいずれか一つを指定してください"},
+      {{"--usb", "", "-n", "1", "read"}, "--usb にはデバイスを指定してください"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunIn(kJapanese, c.args);
@@ -302,6 +304,65 @@ TEST(CliLanguage, APlaceInAFileIsEnglishInJson) {
   EXPECT_EQ(japanese.out, english.out);
   EXPECT_EQ(japanese.status, english.status);
   EXPECT_FALSE(AnyWrite(gateway.sim()));
+}
+
+TEST(CliLanguage, HelpInJapaneseAndInEnglish) {
+  const CliRun english = RunIn(kEnglish, {"--help"});
+  const CliRun japanese = RunIn(kJapanese, {"--help"});
+  EXPECT_EQ(english.status, 0);
+  EXPECT_EQ(japanese.status, 0);
+  const struct {
+    std::string english;
+    std::string japanese;
+  } texts[] = {
+      {"Sets up and runs the ON/OFF cycling", "ゲートウェイの先にある I/O ノードの"},
+      {"\nUsage: tickwell-cli [OPTIONS] SUBCOMMAND\n\nOptions:\n",
+       "\n使用法: tickwell-cli [オプション] サブコマンド\n\nオプション:\n"},
+      {"  -h,--help                   Print this help message and exit\n",
+       "  -h,--help                   このヘルプを表示して終了します\n"},
+      {"  --version                   Display program version information and exit\n",
+       "  --version                   プログラムのバージョン情報を表示して終了します\n"},
+      {"  -l,--lan HOST[:PORT] Excludes: --usb\n", "  -l,--lan HOST[:PORT] 同時指定不可: --usb\n"},
+      {"(port 10003 when left out)", "(ポートを省略すると 10003)"},
+      {"  -t,--timeout MS:INT in [1 - 3600000]\n", "  -t,--timeout MS:1 から 3600000 までの整数\n"},
+      {"\nSubcommands:\n  identify                    model name,",
+       "\nサブコマンド:\n  identify                    機種名、"},
+      {"\nLIST: node addresses 0 to 254", "\nLIST: ノードアドレス 0 から 254 "},
+      // The dialog's own words stay as they are in either.
+      {"(for example \"通信エラー : 2\")", "(例えば \"通信エラー : 2\")"},
+      {"\nExit status: 0 every node fine", "\n終了ステータス: 0 すべてのノードが正常"},
+  };
+  for (const auto& text : texts) {
+    EXPECT_NE(english.out.find(text.english), std::string::npos) << text.english;
+    EXPECT_NE(japanese.out.find(text.japanese), std::string::npos) << text.japanese;
+  }
+  // The footer is wrapped for a terminal of 80 columns in either language.
+  const std::string footer = japanese.out.substr(japanese.out.find("\nLIST: "));
+  size_t start = 0;
+  for (size_t end = footer.find('\n'); end != std::string::npos; end = footer.find('\n', start)) {
+    const std::string line = footer.substr(start, end - start);
+    EXPECT_LE(DisplayWidth(line), 80u) << line;
+    start = end + 1;
+  }
+
+  // A command's help: its own options under the same heading as its help flag.
+  const CliRun apply = RunIn(kJapanese, {"apply", "--help"});
+  EXPECT_EQ(apply.status, 0);
+  EXPECT_NE(apply.out.find("\n位置引数:\n  SETTINGS TEXT ...  "), std::string::npos) << apply.out;
+  EXPECT_NE(apply.out.find("\nオプション:\n  -h,--help  "), std::string::npos) << apply.out;
+  EXPECT_NE(apply.out.find("\n  --dry-run                   各ノードを読み取り"), std::string::npos)
+      << apply.out;
+  EXPECT_EQ(apply.out.find("Options"), std::string::npos) << apply.out;
+}
+
+TEST(CliLanguage, NodesGivenTwiceNotedInJapanese) {
+  SiteGateway gateway({SiteNode(1, 8, {}), SiteNode(2, 8, {})});
+  const CliRun run = RunIn(kJapanese, {"--lan", gateway.lan(), "-n", "2,1,1-2", "identify"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(
+      run.err,
+      "tickwell-cli: --node に 1 2 が複数回指定されています。それぞれ最初の位置で一回だけ処理し"
+      "ます\n");
 }
 
 }  // namespace

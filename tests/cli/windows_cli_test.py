@@ -121,6 +121,19 @@ def check_lines_in_japanese(cli, address):
         fail(f"a Japanese usage error: {done.returncode}, {done.stderr!r}")
 
 
+def check_help_in_japanese(cli):
+    """--help in the user's language: CLI11's words and the footer's in Japanese, English in C."""
+    for locale, words in (("ja_JP.UTF-8", ["\n使用法: tickwell-cli [オプション] サブコマンド\n",
+                                           "\n終了ステータス: 0 "]),
+                          ("C", ["\nUsage: tickwell-cli [OPTIONS] SUBCOMMAND\n",
+                                 "\nExit status: 0 "])):
+        done = subprocess.run(cli + ["--help"], capture_output=True, timeout=120,
+                              env=dict(os.environ, LC_ALL=locale, LANG=locale))
+        text = done.stdout.decode("utf-8").replace("\r\n", "\n")
+        if done.returncode != 0 or not all(w in text for w in words):
+            fail(f"--help in {locale}: {done.returncode}, {text!r}")
+
+
 def check_failed_output(cli, address, sim):
     before = len(sim.received())
     with open("/dev/full", "w") as full:
@@ -340,6 +353,7 @@ def main():
         check_system_words(cli)
         check_system_words_in_japanese(cli)
         check_lines_in_japanese(cli, address)
+        check_help_in_japanese(cli)
 
         status, out, err = run(cli, "--lan", address, "--node", "1", "start")
         if status != 0 or "Non-active -> Active" not in out[1]:

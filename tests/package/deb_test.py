@@ -17,6 +17,12 @@ from desktop import Desktop  # noqa: E402
 
 ARGS = argparse.Namespace()
 PROGRAMS = ["tickwell", "tickwell-cli", "tickwell-sim"]
+# Each Japanese page, with a text of an option as the program's Japanese --help words it.
+JAPANESE_PAGES = {
+    "tickwell": "シリアルデバイス DEVICE も \"USB接続\" の候補に加えます",
+    "tickwell-cli": "リンクを開くたびの様子と送受信したすべてのフレームを",
+    "tickwell-sim": "各応答の前に KIND を送ります",
+}
 APP_ID = "example.tickwell.Tickwell"
 
 
@@ -31,9 +37,9 @@ def label_text(version):
     return "Version %d.%d%d" % (major, minor, build) + ("%d" % revision if revision else "")
 
 
-def help_options(text):
+def help_options(text, heading="Options"):
     """Every option that a CLI11 --help lists in its Options section, as -x and --name."""
-    section = text.split("\nOptions:\n", 1)[1].split("\n\n", 1)[0]
+    section = text.split("\n%s:\n" % heading, 1)[1].split("\n\n", 1)[0]
     options = set()
     for line in section.splitlines():
         if line.startswith("  -"):
@@ -121,6 +127,35 @@ class DebianPackage(unittest.TestCase):
                 self.assertGreater(len(options), 2)
                 self.assertEqual(options - rendered, set())
         self.assertIn("--listen", run(self.installed("bin", "tickwell-sim"), "--help").stdout)
+
+    def test_japanese_man_pages(self):
+        """Each Japanese page as man -L ja shows it, from the program's Japanese --help: without a
+        warning at a terminal's width, under help2man's Japanese headings."""
+        manpath = self.installed("share", "man")
+        self.assertEqual(sorted(os.listdir(os.path.join(manpath, "ja", "man1"))),
+                         sorted(p + ".1.gz" for p in JAPANESE_PAGES))
+        environment = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MANPATH=manpath)
+        for program, option_text in JAPANESE_PAGES.items():
+            with self.subTest(program=program):
+                # man-db takes groff's Japanese rules from the folder, ja, also for man -l.
+                alone = run("man", "--warnings", "-l",
+                            os.path.join(manpath, "ja", "man1", program + ".1.gz"),
+                            env=environment)
+                page = run("man", "--warnings", "-L", "ja", program, env=environment)
+                self.assertEqual((alone.returncode, alone.stderr), (0, ""))
+                self.assertEqual((page.returncode, page.stderr), (0, ""))
+                text = page.stdout
+                self.assertRegex(text, r"名前\n +%s - \S" % re.escape(program))
+                for heading in ("書式", "説明", "オプション", "シリアルポート" if program == "tickwell"
+                                else "ファイル", "例", "関連項目"):
+                    self.assertRegex(text, r"\n%s\n" % heading)
+                self.assertIn(option_text, text)
+                usage = run(self.installed("bin", program), "--help",
+                            env=dict(os.environ, LC_ALL="ja_JP.UTF-8"))
+                options = help_options(usage.stdout, "オプション")
+                self.assertGreater(len(options), 2)
+                rendered = set(re.findall(r"(?<![\w-])--?[A-Za-z][\w-]*", text))
+                self.assertEqual(options - rendered, set())
 
     def test_serial_ports_note(self):
         for program in ("tickwell", "tickwell-cli"):

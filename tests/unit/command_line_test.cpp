@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "messages/catalogs.h"
+#include "messages/translate.h"
+
 namespace tickwell {
 namespace {
 
@@ -59,6 +64,24 @@ TEST(CommandLine, BadOptionsAreNamed) {
     EXPECT_EQ(parsed.exit_status, kExitUsage) << c.args.back();
     EXPECT_EQ(parsed.text, c.error) << c.args.back();
   }
+}
+
+TEST(CommandLine, HelpAndRefusalsInTheCatalogsLanguage) {
+  const std::optional<Catalog> japanese = Catalog::FromMo(JapaneseCatalogBytes());
+  ASSERT_TRUE(japanese);
+  UseCatalog(&*japanese);
+  const CommandLine<AppOptions> help = ParseCommandLine({"--help"});
+  const CommandLine<AppOptions> empty = ParseCommandLine({"--port", "=USB"});
+  const CommandLine<AppOptions> undescribed = ParseCommandLine({"--port", "/dev/x="});
+  UseCatalog(nullptr);
+  EXPECT_EQ(help.exit_status, 0);
+  for (const char* words :
+       {"使用法: tickwell [オプション]\n\nオプション:\n", "このヘルプを表示して終了します",
+        "DEVICE も \"USB接続\" の候補に", "\n\n終了ステータス: "}) {
+    EXPECT_NE(help.text.find(words), std::string::npos) << words;
+  }
+  EXPECT_EQ(empty.text, "--port =USB: デバイスが空です");
+  EXPECT_EQ(undescribed.text, "--port /dev/x=: \"=\" の後の説明が空です");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "cli/user_language.h"
+#include "messages/user_language.h"
 
 #include <optional>
 
@@ -6,7 +6,7 @@
 #include "messages/translate.h"
 #include "platform/user_language.h"
 
-namespace tickwell::cli {
+namespace tickwell {
 
 void SpeakUserLanguage() {
   if (!UserReadsJapanese()) {
@@ -17,4 +17,4 @@ void SpeakUserLanguage() {
   UseCatalog(japanese ? &*japanese : nullptr);
 }
 
-}  // namespace tickwell::cli
+}  // namespace tickwell
