@@ -5,6 +5,12 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-xgettext --language=C++ --keyword=Tr --keyword=Marked --keyword=Wrapped:1 --from-code=UTF-8 --omit-header --add-location=file \
-  --sort-by-file --output="$1" cli/*.cpp cli/*.h command_line/*.cpp app/command_line.cpp \
-  sim/options.cpp
+# xgettext only warns of a message it cannot take whole (a non-ASCII character is dropped from an
+# English text): any word of its is a failure here.
+warnings=$(xgettext --language=C++ --keyword=Tr --keyword=Marked --keyword=Wrapped:1 --from-code=UTF-8 \
+  --omit-header --add-location=file --sort-by-file --output="$1" cli/*.cpp cli/*.h \
+  command_line/*.cpp app/command_line.cpp sim/options.cpp sim/main.cpp 2>&1)
+if [ -n "$warnings" ]; then
+  echo "$warnings" >&2
+  exit 1
+fi

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/translate.h"
 #include "messages/user_language.h"
 #include "platform/socket_startup.h"
 #include "platform/stop_request.h"
@@ -87,16 +88,20 @@ int Serve(const ProgramOptions& options) {
   simulator.CloseAfterReplies(options.close_after);
 
   if (const int error = simulator.Start()) {
-    std::fprintf(stderr, "tickwell-sim: cannot listen on %s%s: %s\n",
-                 Endpoint(options.host, options.port).c_str(), options.pty ? " or open a pty" : "",
-                 tickwell::SystemErrorText(error).c_str());
+    const std::string why =
+        tickwell::Filled(options.pty ? tickwell::Tr("cannot listen on %1 or open a pty: %2")
+                                     : tickwell::Tr("cannot listen on %1: %2"),
+                         {Endpoint(options.host, options.port), tickwell::SystemErrorText(error)});
+    std::fprintf(stderr, "tickwell-sim: %s\n", why.c_str());
     return 1;
   }
   PtyLink pty_link;
   if (!options.pty_link.empty()) {
     if (const int error = pty_link.Make(options.pty_link, simulator.pty_path())) {
-      std::fprintf(stderr, "tickwell-sim: cannot make %s a link to the pty: %s\n",
-                   options.pty_link.c_str(), tickwell::SystemErrorText(error).c_str());
+      const std::string why =
+          tickwell::Filled(tickwell::Tr("cannot make %1 a link to the pty: %2"),
+                           {options.pty_link, tickwell::SystemErrorText(error)});
+      std::fprintf(stderr, "tickwell-sim: %s\n", why.c_str());
       return 1;
     }
   }
@@ -128,7 +133,8 @@ int Serve(const ProgramOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // For the help alone: what the simulator prints is read by scripts and stays English.
+  // For the help and the errors alone: what the simulator prints is read by scripts and stays
+  // English.
   tickwell::SpeakUserLanguage();
   const auto parsed =
       tickwell::sim::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -136,7 +142,8 @@ int main(int argc, char** argv) {
     return tickwell::EndWithoutRunning(parsed, "tickwell-sim");
   }
   if (!tickwell::StartSocketLibrary()) {
-    std::fputs("tickwell-sim: the socket library cannot be started\n", stderr);
+    std::fprintf(stderr, "tickwell-sim: %s\n",
+                 tickwell::Tr("the socket library cannot be started").c_str());
     return 1;
   }
   return Serve(parsed.options);

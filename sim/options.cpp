@@ -106,15 +106,15 @@ int Integer(std::string_view what, std::string_view text, long long low, long lo
   const auto result = std::from_chars(text.data(), end, value);
   if (text.empty() || result.ec != std::errc() || result.ptr != end || value < low ||
       value > high) {
-    throw UsageError{std::string(what) + " must be an integer from " + std::to_string(low) +
-                     " to " + std::to_string(high)};
+    throw UsageError{Filled(Tr("%1 must be an integer from %2 to %3"),
+                            {what, std::to_string(low), std::to_string(high)})};
   }
   return static_cast<int>(value);
 }
 
 void RefuseEndByte(std::string_view what, char encoded) {
   if (encoded == kEndByte) {
-    throw UsageError{std::string(what) + " cannot be sent: its byte would be the end byte"};
+    throw UsageError{Filled(Tr("%1 cannot be sent: its byte would be the end byte"), {what})};
   }
 }
 
@@ -150,19 +150,20 @@ std::optional<std::pair<int, ChannelState>> ChannelSetting(std::string_view key,
   }
   const std::vector<std::string_view> parts = Split(value, ':');
   if (parts.size() != 3 || (parts[0] != "on" && parts[0] != "off")) {
-    throw UsageError{std::string(key) + " must be on or off, then the ON and OFF times, as on:5:5"};
+    throw UsageError{
+        Filled(Tr("%1 must be on or off, then the ON and OFF times, as on:5:5"), {key})};
   }
   return std::pair{key[2] - '1', ChannelState{
                                      .enabled = parts[0] == "on" ? 1 : 0,
-                                     .on_time = Integer("the ON time", parts[1], 1, 255),
-                                     .off_time = Integer("the OFF time", parts[2], 1, 255),
+                                     .on_time = Integer(Tr("the ON time"), parts[1], 1, 255),
+                                     .off_time = Integer(Tr("the OFF time"), parts[2], 1, 255),
                                  }};
 }
 
 NodeSetup ParseNode(std::string_view text) {
   const std::vector<std::string_view> fields = Split(text, ',');
   NodeSetup node;
-  node.config.address = Integer("the address", fields[0], 0, 254);
+  node.config.address = Integer(Tr("the address"), fields[0], 0, 254);
   for (size_t i = 1; i < fields.size(); ++i) {
     const size_t equals = fields[i].find('=');
     const std::string_view key = fields[i].substr(0, equals);
@@ -186,7 +187,7 @@ NodeSetup ParseNode(std::string_view text) {
     } else if (key == "delay") {
       node.delay = std::chrono::milliseconds(Integer("delay", value, 0, 3'600'000));
     } else {
-      throw UsageError{"unknown node setting \"" + std::string(fields[i]) + "\""};
+      throw UsageError{Filled(Tr("unknown node setting \"%1\""), {fields[i]})};
     }
   }
   return node;
@@ -195,13 +196,13 @@ NodeSetup ParseNode(std::string_view text) {
 std::pair<std::string, uint16_t> ParseListen(std::string_view text) {
   const size_t colon = text.rfind(':');
   if (colon == std::string_view::npos || colon == 0) {
-    throw UsageError{"expected HOST:PORT"};
+    throw UsageError{Tr("expected HOST:PORT")};
   }
   std::string_view host = text.substr(0, colon);
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
     host = host.substr(1, host.size() - 2);
   }
-  const int port = Integer("the port", text.substr(colon + 1), 0, 65535);
+  const int port = Integer(Tr("the port"), text.substr(colon + 1), 0, 65535);
   return {std::string(host), static_cast<uint16_t>(port)};
 }
 
@@ -217,15 +218,15 @@ Injection ParseInjection(std::string_view text) {
       return injection;
     }
   }
-  throw UsageError{"expected status, garbage, unterminated or oversize"};
+  throw UsageError{Tr("expected status, garbage, unterminated or oversize")};
 }
 
 void CheckAddressesDiffer(const std::vector<NodeSetup>& nodes) {
   std::set<int> seen;
   for (const NodeSetup& node : nodes) {
     if (!seen.insert(node.config.address).second) {
-      throw UsageError{"--node: address " + std::to_string(node.config.address) +
-                       " is given twice"};
+      throw UsageError{
+          Filled(Tr("--node: address %1 is given twice"), {std::to_string(node.config.address)})};
     }
   }
 }
@@ -254,7 +255,7 @@ void ApplyTexts(const OptionTexts& texts, ProgramOptions& options) {
   if (texts.pty_link) {
     options.pty_link = checked("--pty-link", *texts.pty_link, [](std::string_view path) {
       if (path.empty()) {
-        throw UsageError{"the link needs a path"};
+        throw UsageError{Tr("the link needs a path")};
       }
       return std::string(path);
     });
@@ -272,7 +273,7 @@ void ApplyTexts(const OptionTexts& texts, ProgramOptions& options) {
   }
   CheckAddressesDiffer(options.nodes);
   if (options.pty && !kHasPty) {
-    throw UsageError{"--pty and --pty-link: Windows has no pty; the simulator serves TCP only"};
+    throw UsageError{Tr("--pty and --pty-link: Windows has no pty; the simulator serves TCP only")};
   }
 }
 

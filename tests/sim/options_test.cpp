@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
+
+#include "messages/catalogs.h"
+#include "messages/translate.h"
 
 namespace tickwell::sim {
 namespace {
@@ -85,6 +89,29 @@ TEST(ParseCommandLine, BadOutputSettingsNameTheirFault) {
     const CommandLine<ProgramOptions> parsed = ParseCommandLine({"--node", node});
     EXPECT_EQ(parsed.exit_status, kExitUsage) << node;
     EXPECT_EQ(parsed.text, error);
+  }
+}
+
+TEST(ParseCommandLine, RefusalsInTheCatalogsLanguage) {
+  const std::optional<Catalog> japanese = Catalog::FromMo(JapaneseCatalogBytes());
+  ASSERT_TRUE(japanese);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--node", "1,do1=on:0:5"},
+       "--node 1,do1=on:0:5: ON 時間 は 1 から 255 までの整数でなければなりません"},
+      {{"--node", "1,colour"}, "--node 1,colour: 不明なノード設定 \"colour\""},
+      {{"--node", "2", "--node", "2,silent"}, "--node: アドレス 2 が 2 回指定されています"},
+      // A key of the command line stays as it is written.
+      {{"--node", "1,model=168"},
+       "--node 1,model=168: model は送信できません。そのバイトが終端バイトになります"},
+  };
+  UseCatalog(&*japanese);
+  std::vector<std::string> refused;
+  for (const auto& [args, error] : cases) {
+    refused.push_back(ParseCommandLine(args).text);
+  }
+  UseCatalog(nullptr);
+  for (size_t k = 0; k < refused.size(); ++k) {
+    EXPECT_EQ(refused[k], cases[k].second);
   }
 }
 
