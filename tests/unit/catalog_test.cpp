@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
@@ -14,11 +13,10 @@ namespace {
 
 std::set<std::string> Placeholders(std::string_view text) {
   std::set<std::string> found;
-  const std::string copy(text);
-  const std::regex placeholder("%[1-9]");
-  for (auto it = std::sregex_iterator(copy.begin(), copy.end(), placeholder);
-       it != std::sregex_iterator(); ++it) {
-    found.insert(it->str());
+  for (size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
+    if (at + 1 < text.size() && text[at + 1] >= '1' && text[at + 1] <= '9') {
+      found.insert(std::string(text.substr(at, 2)));
+    }
   }
   return found;
 }
